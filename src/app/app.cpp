@@ -1,0 +1,182 @@
+#include "app/app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "widgets/data_path.h"
+#include "widgets/message_box.h"
+#include "widgets/window_geometry.h"
+
+namespace {
+
+QPixmap lire_image(const QString& chemin) {
+    QPixmap p(chemin_donnees(chemin));
+    if (p.isNull()) throw ImageIllisible{chemin};
+    return p;
+}
+
+// A fixed picture is prepared once at its display size, with twice the
+// pixels when the file has them so that it stays sharp on scaled displays.
+QPixmap image_fixe(const QString& chemin, int largeur, int hauteur) {
+    const QPixmap source = lire_image(chemin);
+    const qreal ratio = (source.width() >= 2 * largeur && source.height() >= 2 * hauteur) ? 2 : 1;
+    QPixmap p = source.scaled(int(largeur * ratio), int(hauteur * ratio), Qt::IgnoreAspectRatio,
+                              Qt::SmoothTransformation);
+    p.setDevicePixelRatio(ratio);
+    return p;
+}
+
+void fin_immediate(int statut) {
+    std::fflush(nullptr);
+    std::_Exit(statut);
+}
+
+}  // namespace
+
+App::App(AppServices services) : services_(std::move(services)) {
+    if (!services_.terminer_processus) services_.terminer_processus = fin_immediate;
+    setObjectName("App");
+    chemin_ouvrir = QDir::homePath() + "/Documents";
+    chemin_enregistrer_sous = chemin_ouvrir;
+    lire_images();
+
+    QTimer::singleShot(0, this, [this] { setWindowState(windowState() | Qt::WindowMaximized); });
+
+    determiner_frequence_maxi();
+    lire_fichier_parametres();
+    freq_echant_selectionnee = freq_echant_defaut;
+    changer_volume_micro(volume_micro_selectionne);
+
+    centre = new QWidget(this);
+    setCentralWidget(centre);
+    grille = new QGridLayout(centre);
+    grille->setContentsMargins(0, 0, 0, 0);
+    grille->setSpacing(0);
+    grille->setColumnStretch(0, 1);
+    grille->setRowStretch(0, 1);
+
+    setWindowTitle("Vel_turi");
+    if (QScreen* ecran = QGuiApplication::primaryScreen()) {
+        Geometrie g;
+        const QRect r = ecran->geometry();
+        if (lire_geometrie(center_fenetre_ecran(r.width(), r.height(), 1024, 768, scaleFactor), g))
+            setGeometry(r.x() + g.x, r.y() + g.y, g.largeur, g.hauteur);
+    }
+    setMinimumSize(1024, 768);
+    centre->setAutoFillBackground(true);
+    setStyleSheet(QString("QMainWindow { background-color: %1; }").arg(couleur_fond));
+    setWindowIcon(QIcon(chemin_donnees("images\\logo.ico")));
+
+    construire_accueil();
+    construire_ecran_analyse();
+    construire_ecran_vitesse();
+
+    canvas_deco = new FooterBand(centre);
+    grille->addWidget(canvas_deco, 1, 0);
+    canvas_deco->on_resize = [this] { on_resize(); };
+    lier_touches();
+}
+
+App::~App() = default;
+
+std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int width, int height,
+                                      double scale_factor) {
+    return geometrie_centree_ecran(largeur_ecran, hauteur_ecran, width, height, scale_factor);
+}
+
+void App::lire_images() {
+    logo = image_fixe("images\\logo.png", 80, 80);
+    image_deco = lire_image("images/deco.png");
+    image_accueil_vitesse = lire_image("images/accueil_vitesse.png");
+    img_ratio_accueil = double(image_accueil_vitesse.width()) / image_accueil_vitesse.height();
+    image_accueil_analyse = lire_image("images/accueil_analyse.png");
+    image_tableau_frequence = image_fixe("images\\tableau.png", 800, 524);
+    original_image_principe = lire_image("images\\principe_mesure.png");
+    img_ratio = double(original_image_principe.width()) / original_image_principe.height();
+    fleche_retour_accueil_fonce = image_fixe("images\\fleche_retour_accueil_fonce.png", 48, 48);
+    fleche_retour_accueil_clair = image_fixe("images\\fleche_retour_accueil_clair.png", 48, 48);
+
+    struct Icone {
+        QPixmap App::*membre;
+        const char* fichier;
+    };
+    static const Icone icones[] = {
+        {&App::icone_dossier_ouvert_blanc, "dossier_ouvert_blanc"},
+        {&App::icone_dossier_ouvert_vert, "dossier_ouvert_vert"},
+        {&App::icone_dossier_ouvert_rouge, "dossier_ouvert_rouge"},
+        {&App::icone_micro_blanc, "micro_blanc"},
+        {&App::icone_micro_vert, "micro_vert"},
+        {&App::icone_micro_rouge, "micro_rouge"},
+        {&App::icone_note_blanc, "note_blanc"},
+        {&App::icone_note_vert, "note_vert"},
+        {&App::icone_note_rouge, "note_rouge"},
+        {&App::icone_parametre_blanc, "parametre_blanc"},
+        {&App::icone_parametre_vert, "parametre_vert"},
+        {&App::icone_parametre_rouge, "parametre_rouge"},
+        {&App::icone_sauvegarder_blanc, "sauvegarder_blanc"},
+        {&App::icone_sauvegarder_vert, "sauvegarder_vert"},
+        {&App::icone_sauvegarder_rouge, "sauvegarder_rouge"},
+        {&App::icone_haut_parleur_blanc, "haut_parleur_blanc"},
+        {&App::icone_haut_parleur_vert, "haut_parleur_vert"},
+        {&App::icone_haut_parleur_rouge, "haut_parleur_rouge"},
+        {&App::icone_agrandir_blanc, "agrandir_blanc"},
+        {&App::icone_agrandir_vert, "agrandir_vert"},
+        {&App::icone_reduire_blanc, "reduire_blanc"},
+        {&App::icone_reduire_vert, "reduire_vert"},
+        {&App::icone_tableau_blanc, "tableau_blanc"},
+        {&App::icone_tableau_vert, "tableau_vert"},
+        {&App::icone_tableau_rouge, "tableau_rouge"},
+        {&App::icone_spectre_blanc, "spectre_blanc"},
+        {&App::icone_spectre_vert, "spectre_vert"},
+        {&App::icone_spectre_actif, "spectre_actif"},
+        {&App::icone_principe_blanc, "principe_blanc"},
+        {&App::icone_principe_vert, "principe_vert"},
+    };
+    for (const Icone& i : icones)
+        this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);
+
+    // The message boxes load their own pictures when shown; check them now so
+    // that a missing one is told at start rather than as an empty box later.
+    for (const char* f : {"images\\question.png", "images/enregistrement.png", "images/ecouter.png",
+                          "images/icone_enregistrer.png", "images\\logo.ico"})
+        lire_image(f);
+}
+
+void App::lier_touches() {
+    // Window-wide shortcuts act whichever widget of the window has the focus.
+    auto* espace = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    espace->setContext(Qt::WindowShortcut);
+    connect(espace, &QShortcut::activated, this, [this] { acquisition(); });
+    auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    echap->setContext(Qt::WindowShortcut);
+    connect(echap, &QShortcut::activated, this, [this] { touche_escape(); });
+}
+
+void App::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    fermer_application();
+}
+
+void App::fermer_application() {
+    const std::optional<QString> reponse = afficher_message(this, boites::quitter());
+    if (reponse && *reponse == "Oui") services_.terminer_processus(0);
+}
+
+void App::centrer_toplevel(QWidget* toplevel, int width_toplevel, int height_toplevel) {
+    QCoreApplication::processEvents();
+    const QRect cadre = frameGeometry();
+    Geometrie g;
+    lire_geometrie(geometrie_centree_fenetre(cadre.x(), cadre.y(), width(), height(),
+                                             width_toplevel, height_toplevel, scaleFactor),
+                   g);
+    toplevel->resize(g.largeur, g.hauteur);
+    toplevel->move(g.x, g.y);
+}

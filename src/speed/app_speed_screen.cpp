@@ -1,0 +1,77 @@
+// The speed screen: left menu, title and the picture of the measurement
+// principle.
+#include <QApplication>
+
+#include "app/app.h"
+#include "app/screen_frames.h"
+#include "widgets/grid_place.h"
+#include "widgets/window_geometry.h"
+
+void App::construire_ecran_vitesse() {
+    frame_vitesse = cadre(centre, "frame_vitesse", couleur_fond);
+    grille_vitesse = grille_de(frame_vitesse);
+    grille_vitesse->setColumnStretch(1, 1);
+    grille_vitesse->setRowStretch(1, 1);
+    grille_vitesse->setRowStretch(2, 1);
+    frame_vitesse->hide();
+
+    frame_menu_gauche_vitesse = cadre(frame_vitesse, "frame_menu_gauche_vitesse", couleur_fond);
+    grille_de(frame_menu_gauche_vitesse)->setRowStretch(0, 1);
+    placer(grille_vitesse, frame_menu_gauche_vitesse, {0, 0, 3, 1, {}, Qt::AlignLeft});
+    frame_haut_menu_gauche_vitesse =
+        cadre(frame_menu_gauche_vitesse, "frame_haut_menu_gauche_vitesse", couleur_fond);
+    placer(grille_de(frame_menu_gauche_vitesse), frame_haut_menu_gauche_vitesse,
+           {0, 0, 1, 1, {}, Qt::AlignTop});
+    frame_bas_menu_gauche_vitesse =
+        cadre(frame_menu_gauche_vitesse, "frame_bas_menu_gauche_vitesse", couleur_fond);
+    grille_de(frame_bas_menu_gauche_vitesse)->setColumnStretch(0, 1);
+    placer(grille_de(frame_menu_gauche_vitesse), frame_bas_menu_gauche_vitesse,
+           {1, 0, 1, 1, QMargins(0, 0, 0, 10), Qt::AlignBottom});
+
+    titre_vitesse = cadre(frame_vitesse, "titre_vitesse", couleur_fond);
+    grille_de(titre_vitesse)->setColumnStretch(0, 1);
+    placer(grille_vitesse, titre_vitesse, {0, 1, 1, 1, {}, Qt::AlignTop});
+    label_titre_vitesse =
+        titre_ecran(titre_vitesse, "Mesure de la vitesse d'une onde sonore", couleur_fond);
+    placer(grille_de(titre_vitesse), label_titre_vitesse,
+           {0, 0, 1, 1, QMargins(30, 10, 30, 10), {}});
+
+    label_vitesse_principe = new QLabel(frame_vitesse);
+    label_vitesse_principe->setObjectName("label_vitesse_principe");
+    label_vitesse_principe->setAlignment(Qt::AlignCenter);
+    label_vitesse_principe->setStyleSheet(
+        "#label_vitesse_principe { background-color: white; border-radius: 10px; }");
+    label_vitesse_principe->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    placer(grille_vitesse, label_vitesse_principe, {1, 1, 2, 1, QMargins(0, 0, 0, 20), {}});
+
+    label_retour_accueil_vitesse = new Mes_Boutons(
+        frame_haut_menu_gauche_vitesse, "Retour à l'accueil", fleche_retour_accueil_fonce,
+        fleche_retour_accueil_clair, 0, 0, [this] { retour_accueil_vitesse(); });
+    parametre_vitesse = new Mes_Boutons(frame_bas_menu_gauche_vitesse,
+                                        "Modifier le volume d'enregistrement du microphone",
+                                        icone_parametre_blanc, icone_parametre_vert, 0, 0);
+    btn_parametres_vitesse_rouge =
+        new Mes_Boutons(frame_bas_menu_gauche_vitesse, QVariant(), icone_parametre_rouge,
+                        icone_parametre_rouge, 0, 0);
+    btn_parametres_vitesse_rouge->retirer_de_grille();
+
+    colonnes_egales(grille_vitesse, frame_menu_gauche_vitesse, 0);
+}
+
+void App::update_image_principe() {
+    // Called from resize handling, where the window's size is already current.
+    const TaillePicture t = ajuster_dans_boite(width() - 100, height() - 200, img_ratio);
+    if (t.largeur <= 0 || t.hauteur <= 0) return;
+    const qreal dpr = devicePixelRatioF();
+    photo_image = original_image_principe.scaled(int(t.largeur * dpr), int(t.hauteur * dpr),
+                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    photo_image.setDevicePixelRatio(dpr);
+    label_vitesse_principe->setPixmap(photo_image);
+}
+
+void App::acquisition() {
+    // The two-microphone acquisition only starts from the speed screen.
+    if (!ecran_vitesse) return;
+}
+
+void App::remove_texte_delta_t_vitesse() {}

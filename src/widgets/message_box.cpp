@@ -1,0 +1,216 @@
+#include "message_box.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "data_path.h"
+
+namespace {
+
+QPixmap icone_de(const QString& nom, QWidget* w) {
+    const int cote = 48;
+    if (nom == "cancel")
+        return w->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(cote, cote);
+    if (nom == "warning")
+        return w->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(cote, cote);
+    QPixmap p(chemin_donnees(nom));
+    if (p.isNull()) return {};
+    QPixmap r = p.scaled(cote * 2, cote * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    r.setDevicePixelRatio(2.0);
+    return r;
+}
+
+}  // namespace
+
+MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(parent), spec_(spec) {
+    setObjectName("vt_message_box");
+    setWindowTitle(spec.titre);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+    if (spec.bouton_fermeture) flags |= Qt::WindowCloseButtonHint;
+    setWindowFlags(flags);
+    setFixedWidth(spec.largeur_boite);
+    setStyleSheet(
+        "MessageBox { background-color: white; border-radius: 5px; }"
+        "QLabel { font-family: 'Calibri'; font-size: 16px; font-weight: bold; color: black;"
+        " background: transparent; }");
+
+    auto* haut = new QHBoxLayout;
+    auto* icone = new QLabel(this);
+    icone->setObjectName("icone");
+    icone->setPixmap(icone_de(spec.icone, this));
+    icone->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    haut->addWidget(icone, 0, Qt::AlignTop);
+
+    auto* texte = new QLabel(spec.texte, this);
+    texte->setObjectName("texte");
+    texte->setWordWrap(true);
+    texte->setMaximumWidth(spec.retour_ligne);
+    texte->setContentsMargins(spec.marge, 0, spec.marge, 0);
+    texte->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    haut->addWidget(texte, 1);
+
+    auto* bas = new QHBoxLayout;
+    bas->addStretch(1);
+    for (const QString& libelle : spec.boutons) {
+        auto* b = new QPushButton(libelle, this);
+        b->setObjectName("bouton");
+        b->setMinimumWidth(spec.largeur_bouton);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        QString style =
+            "QPushButton { font-family: 'Calibri'; font-size: 16px; font-weight: bold;"
+            " padding: 4px 10px; border-radius: 5px;";
+        if (!spec.couleurs_par_defaut)
+            style +=
+                " color: white; background-color: #0066ff; border: none; }"
+                "QPushButton:hover { background-color: #2f82ff; }";
+        else
+            style += " }";
+        b->setStyleSheet(style);
+        connect(b, &QPushButton::clicked, this, [this, libelle] {
+            reponse_ = libelle;
+            accept();
+        });
+        bas->addWidget(b);
+    }
+
+    auto* tout = new QVBoxLayout(this);
+    tout->setContentsMargins(16, 16, 16, 12);
+    tout->addLayout(haut, 1);
+    tout->addSpacing(10);
+    tout->addLayout(bas);
+}
+
+std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& spec) {
+    auto* boite = new MessageBox(parent, spec);
+    if (!spec.attend) {
+        boite->setAttribute(Qt::WA_DeleteOnClose);
+        boite->setModal(false);
+        boite->show();
+        boite->raise();
+        return std::nullopt;
+    }
+    boite->setModal(true);
+    QPointer<MessageBox> garde(boite);
+    boite->exec();
+    if (!garde) return std::nullopt;
+    const std::optional<QString> r = boite->reponse();
+    delete boite;
+    return r;
+}
+
+namespace boites {
+
+MessageBoxSpec quitter() {
+    return {"Vel_turi",
+            "Souhaitez-vous quitter Vel_turi ?",
+            "images\\question.png",
+            {"Non", "Oui"},
+            400,
+            50,
+            400,
+            30,
+            true,
+            true,
+            false};
+}
+MessageBoxSpec lecture_fichier_impossible() {
+    return {"Vel_turi", "Lecture du fichier audio impossible !",
+            "cancel",   {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            false};
+}
+MessageBoxSpec enregistrement_en_cours() {
+    return {"Vel-turi",
+            "Enregistrement en cours...",
+            "images/enregistrement.png",
+            {"Arrêter l'enregistrement"},
+            400,
+            130,
+            400,
+            60,
+            false,
+            true,
+            false};
+}
+MessageBoxSpec aucun_signal_a_ecouter() {
+    return {"Vel-turi",
+            "Aucun signal sonore à écouter !",
+            "images/ecouter.png",
+            {"Fermer"},
+            400,
+            130,
+            300,
+            50,
+            false,
+            false,
+            false};
+}
+MessageBoxSpec ecriture_fichier_impossible() {
+    return {"Vel-turi", "Enregistrement du fichier audio impossible !",
+            "cancel",   {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            true};
+}
+MessageBoxSpec aucun_signal_a_enregistrer() {
+    return {"Vel-turi",
+            "Aucun signal sonore à enregistrer !",
+            "images/icone_enregistrer.png",
+            {"Fermer"},
+            400,
+            130,
+            300,
+            30,
+            false,
+            false,
+            false};
+}
+MessageBoxSpec sonotheque_introuvable() {
+    return {"Vel-turi", "Le fichier 'sonothèque.txt' n'a pas été trouvé.",
+            "warning",  {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            false};
+}
+MessageBoxSpec sonotheque_illisible() {
+    return {"Vel_turi", "Impossible de lire le fichier 'sonothèque.txt'.",
+            "warning",  {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            false};
+}
+MessageBoxSpec probleme_micro() {
+    return {"Vel-turi",
+            "Enregistrement impossible !\nVérifiez le branchement du micro ou les paramètres "
+            "audio de Windows.",
+            "images/enregistrement.png",
+            {"Fermer"},
+            500,
+            70,
+            440,
+            10,
+            false,
+            false,
+            false};
+}
+MessageBoxSpec lecture_signal_impossible() {
+    return {"Vel-turi", "Lecture du signal sonore impossible !",
+            "cancel",   {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            false};
+}
+
+}  // namespace boites

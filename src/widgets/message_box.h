@@ -1,0 +1,54 @@
+#pragma once
+// The program's message boxes: one component, configured per box.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct MessageBoxSpec {
+    QString titre;
+    QString texte;
+    // "cancel" or "warning" for a built-in icon; otherwise a picture path
+    // as the program writes it ("images\question.png").
+    QString icone;
+    QStringList boutons;
+    int largeur_boite = 400;
+    int largeur_bouton = 50;
+    int retour_ligne = 400;  // wrap length of the text, px
+    int marge = 20;          // horizontal margin each side of the text, px
+    bool bouton_fermeture = true;
+    bool attend = false;
+    bool couleurs_par_defaut = false;  // keep the toolkit's button colours
+};
+
+class MessageBox : public QDialog {
+    Q_OBJECT
+public:
+    MessageBox(QWidget* parent, const MessageBoxSpec& spec);
+    const MessageBoxSpec& spec() const { return spec_; }
+    // The text of the button that closed the box, or nothing.
+    std::optional<QString> reponse() const { return reponse_; }
+
+private:
+    MessageBoxSpec spec_;
+    std::optional<QString> reponse_;
+};
+
+// Shows a box. A box that waits returns the button pressed (or nothing when
+// closed another way) once it is closed; one that does not wait is shown,
+// left to the user, and the call returns nothing at once.
+std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& spec);
+
+// Every box of the program.
+namespace boites {
+MessageBoxSpec quitter();
+MessageBoxSpec lecture_fichier_impossible();
+MessageBoxSpec enregistrement_en_cours();
+MessageBoxSpec aucun_signal_a_ecouter();
+MessageBoxSpec ecriture_fichier_impossible();
+MessageBoxSpec aucun_signal_a_enregistrer();
+MessageBoxSpec sonotheque_introuvable();
+MessageBoxSpec sonotheque_illisible();
+MessageBoxSpec probleme_micro();
+MessageBoxSpec lecture_signal_impossible();
+}  // namespace boites

@@ -1,0 +1,135 @@
+// The main window's screens, footer, keys and closing, driven as a user would.
+#include <QLabel>
+#include <QPushButton>
+
+#include "app_fixture.h"
+#include "widgets/grid_place.h"
+
+namespace {
+
+struct Ecran {
+    bool accueil;
+    bool vitesse;
+    bool analyse_placee;
+    bool vitesse_placee;
+    QString statut;
+};
+
+void verifier(const App& a, const Ecran& e) {
+    EXPECT_EQ(a.ecran_accueil, e.accueil);
+    EXPECT_EQ(a.ecran_vitesse, e.vitesse);
+    EXPECT_EQ(est_place(a.grille, a.frame_analyse), e.analyse_placee);
+    EXPECT_EQ(est_place(a.grille, a.frame_vitesse), e.vitesse_placee);
+    EXPECT_EQ(a.frame_analyse->isVisible(), e.analyse_placee);
+    EXPECT_EQ(a.frame_vitesse->isVisible(), e.vitesse_placee);
+    EXPECT_EQ(a.texte_sonotheque(), e.statut);
+}
+
+const Ecran accueil{true, false, false, false, "Version 3.0"};
+const Ecran analyse{false, false, true, false, ""};
+const Ecran vitesse{false, true, false, true, ""};
+
+}  // namespace
+
+TEST_F(AppTest, StartsOnTheHomeScreenWithItsStartingValues) {
+    demarrer();
+    verifier(*app, accueil);
+    EXPECT_EQ(app->windowTitle(), "Vel_turi");
+    EXPECT_EQ(app->minimumSize(), QSize(1024, 768));
+    EXPECT_EQ(app->data.size(), 1u);
+    EXPECT_EQ(app->samplerate, 1);
+    EXPECT_EQ(app->frequence_max, 4000);
+    EXPECT_FALSE(app->is_recording);
+    EXPECT_FALSE(app->is_ecouter_signal);
+    EXPECT_EQ(app->titre_ax1, "Amplitude du signal en fonction du temps");
+    EXPECT_EQ(app->titre_ax2, "Spectre en fréquence");
+    EXPECT_EQ(app->logo_analyse->texte(), "  Analyse d'un signal sonore");
+    EXPECT_EQ(app->logo_vitesse->texte(), "  Mesure de la vitesse d'une onde sonore");
+    EXPECT_EQ(app->btn_suite_analyse->text(), "Suite...");
+    EXPECT_TRUE(app->frame_accueil->isVisible());
+}
+
+TEST_F(AppTest, SwitchesScreensAsTheMenusSay) {
+    demarrer();
+    QTest::mouseClick(app->btn_suite_analyse, Qt::LeftButton);
+    verifier(*app, analyse);
+    app->label_retour_accueil->click();
+    verifier(*app, accueil);
+
+    QTest::mouseClick(app->btn_suite_vitesse, Qt::LeftButton);
+    fermer_boites();  // the microphone message, when the test machine has none
+    verifier(*app, vitesse);
+    EXPECT_FALSE(app->label_vitesse_principe->pixmap().isNull());
+    app->label_retour_accueil_vitesse->click();
+    verifier(*app, accueil);
+}
+
+TEST_F(AppTest, AnalysisScreenShowsTheSignalTitle) {
+    demarrer();
+    app->intitule_signal = "piano.wav  (fe = 44100 Hz)";
+    app->affichage_analyse_onde_sonore();
+    EXPECT_EQ(app->texte_sonotheque(), "piano.wav  (fe = 44100 Hz)");
+    // A resize redraws the footer with the same text.
+    app->resize(1300, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->texte_sonotheque(), "piano.wav  (fe = 44100 Hz)");
+}
+
+TEST_F(AppTest, EnteringTheSpeedScreenWithoutMicrophoneTellsTheUser) {
+    demarrer();
+    app->affichage_vitesse_onde_sonore();
+    if (!app->probleme_avec_micro) GTEST_SKIP() << "this machine has a microphone";
+    const auto boites = boites_ouvertes();
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_TRUE(boites[0]->spec().texte.startsWith("Enregistrement impossible !"));
+    verifier(*app, vitesse);
+}
+
+TEST_F(AppTest, KeysActWhicheverWidgetHasTheFocus) {
+    demarrer();
+    for (auto aller : {+[](App&) {}, +[](App& a) { a.affichage_analyse_onde_sonore(); }}) {
+        aller(*app);
+        const bool accueil_avant = app->ecran_accueil;
+        app->btn_suite_analyse->setFocus();
+        QTest::keyClick(app.get(), Qt::Key_Escape);
+        QTest::keyClick(app.get(), Qt::Key_Space);
+        EXPECT_EQ(app->ecran_accueil, accueil_avant);
+        EXPECT_FALSE(app->ecran_vitesse);
+        EXPECT_TRUE(boites_ouvertes().empty());
+    }
+}
+
+TEST_F(AppTest, HomeScreenFollowsTheWindowSize) {
+    demarrer(1024, 768);
+    app->update_image_accueil();
+    EXPECT_EQ(app->logo_analyse->police().pixelSize(), 45);
+    EXPECT_EQ(app->logo_analyse->police().family(), "Calibri");
+    EXPECT_EQ(app->image_analyse->pixmap().deviceIndependentSize().toSize(),
+              app->image_vitesse->pixmap().deviceIndependentSize().toSize());
+    EXPECT_EQ(app->image_analyse->pixmap().deviceIndependentSize().toSize().height(), 204);
+
+    app->resize(1920, 1080);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->logo_vitesse->police().pixelSize(), 49);
+    EXPECT_EQ(app->canvas_deco->x_credit(), 1920 - 370);
+    EXPECT_EQ(app->canvas_deco->taille_image(), QSize(1920, 40));
+    EXPECT_EQ(app->canvas_deco->height(), 32);
+}
+
+TEST_F(AppTest, CloseConfirmationQuitsOnlyOnOui) {
+    demarrer();
+    repondre_prochaine_boite("Non");
+    app->close();
+    EXPECT_FALSE(statut_fin.has_value());
+    EXPECT_TRUE(app->isVisible());
+
+    repondre_prochaine_boite("");
+    app->close();
+    EXPECT_FALSE(statut_fin.has_value());
+    EXPECT_TRUE(app->isVisible());
+
+    repondre_prochaine_boite("Oui");
+    app->close();
+    ASSERT_TRUE(statut_fin.has_value());
+    EXPECT_EQ(*statut_fin, 0);
+}
