@@ -1,0 +1,63 @@
+#pragma once
+// The sound device as the program uses it: a few queries, a mono input stream
+// with a callback, a blocking stereo recording and the playback of a buffer.
+// The program runs on PortAudioDevice; tests inject FakeAudioDevice.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Empty when the call succeeded; otherwise a short account of what went wrong
+// (for tests and debugging: the user only ever sees the microphone message).
+using AudioError = std::optional<std::string>;
+
+struct InputInfo {
+    int max_input_channels = 0;
+    double default_high_input_latency = 0.0;  // seconds
+};
+
+// Called on the audio thread with one block of mono samples, valid only during
+// the call. It must not block, lock or allocate.
+using InputCallback = std::function<void(const float* samples, std::int64_t frames)>;
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // Enumerates the devices again (so that a microphone or a sound server that
+    // appeared after start is seen). Does nothing and returns false while any
+    // stream of this device is open.
+    virtual bool refresh() = 0;
+
+    // Whether the default output device can play one channel of float32 at
+    // `rate`: the format check only, no stream is opened.
+    virtual bool is_output_rate_supported(int rate) = 0;
+
+    // The default input device, or nothing when there is none or its
+    // information can't be had.
+    virtual std::optional<InputInfo> default_input() = 0;
+
+    // Mono input stream on the default input device, float32; block size and
+    // latency are the library's. One stream at a time.
+    virtual AudioError open_input(int rate, InputCallback callback) = 0;
+    virtual AudioError start_input() = 0;
+    virtual AudioError stop_input() = 0;
+    virtual AudioError close_input() = 0;
+    // False once a started input stream has ended by itself (device gone).
+    virtual bool input_running() = 0;
+
+    // Records `frames` frames of two channels at `rate` from the default input
+    // device, with `suggested_latency` seconds, and returns when all are in.
+    // `interleaved` then holds frames × 2 samples (left, right, left, ...).
+    virtual AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
+                                     std::vector<float>& interleaved) = 0;
+
+    // Starts playing `samples` (one channel) at `rate` on the default output
+    // device and returns at once; a playback already running is stopped first.
+    virtual AudioError play(std::vector<float> samples, int rate) = 0;
+    // Blocks until the playback has played to its end or has been stopped.
+    virtual void wait_playback() = 0;
+    // Stops the playback at once; callable from any thread but the audio one.
+    virtual void stop_playback() = 0;
+};

@@ -1,0 +1,189 @@
+#include "audio/fake_audio_device.h"
+
+#include <algorithm>
+
+void FakeAudioDevice::set_accepted_rates(std::set<int> rates) {
+    std::lock_guard lock(mutex_);
+    accepted_rates_ = std::move(rates);
+}
+
+void FakeAudioDevice::set_input(std::optional<InputInfo> input) {
+    std::lock_guard lock(mutex_);
+    input_ = input;
+}
+
+void FakeAudioDevice::set_fail_open(bool fail) {
+    std::lock_guard lock(mutex_);
+    fail_open_ = fail;
+}
+
+void FakeAudioDevice::set_fail_start(bool fail) {
+    std::lock_guard lock(mutex_);
+    fail_start_ = fail;
+}
+
+void FakeAudioDevice::set_fail_stereo(bool fail) {
+    std::lock_guard lock(mutex_);
+    fail_stereo_ = fail;
+}
+
+void FakeAudioDevice::set_fail_play(bool fail) {
+    std::lock_guard lock(mutex_);
+    fail_play_ = fail;
+}
+
+void FakeAudioDevice::set_block_playback_until_stopped(bool block) {
+    std::lock_guard lock(mutex_);
+    block_playback_ = block;
+}
+
+void FakeAudioDevice::set_stereo_data(std::vector<float> interleaved) {
+    std::lock_guard lock(mutex_);
+    stereo_data_ = std::move(interleaved);
+}
+
+bool FakeAudioDevice::deliver(const std::vector<float>& block) {
+    std::lock_guard delivering(deliver_mutex_);
+    InputCallback callback;
+    {
+        std::lock_guard lock(mutex_);
+        if (!started_ || lost_ || !callback_) return false;
+        callback = callback_;
+    }
+    callback(block.data(), static_cast<std::int64_t>(block.size()));
+    return true;
+}
+
+void FakeAudioDevice::lose_input() {
+    std::lock_guard delivering(deliver_mutex_);
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+}
+
+int FakeAudioDevice::refresh_count() const {
+    std::lock_guard lock(mutex_);
+    return refresh_count_;
+}
+
+bool FakeAudioDevice::input_open() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+bool FakeAudioDevice::input_started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+int FakeAudioDevice::input_rate() const {
+    std::lock_guard lock(mutex_);
+    return rate_;
+}
+
+std::vector<FakeAudioDevice::Played> FakeAudioDevice::played() const {
+    std::lock_guard lock(mutex_);
+    return played_;
+}
+
+std::optional<FakeAudioDevice::StereoRequest> FakeAudioDevice::last_stereo_request() const {
+    std::lock_guard lock(mutex_);
+    return stereo_request_;
+}
+
+bool FakeAudioDevice::playing() const {
+    std::lock_guard lock(mutex_);
+    return playing_;
+}
+
+bool FakeAudioDevice::refresh() {
+    std::lock_guard lock(mutex_);
+    ++refresh_count_;
+    return !open_ && !playing_;
+}
+
+bool FakeAudioDevice::is_output_rate_supported(int rate) {
+    std::lock_guard lock(mutex_);
+    return accepted_rates_.count(rate) > 0;
+}
+
+std::optional<InputInfo> FakeAudioDevice::default_input() {
+    std::lock_guard lock(mutex_);
+    return input_;
+}
+
+AudioError FakeAudioDevice::open_input(int rate, InputCallback callback) {
+    std::lock_guard lock(mutex_);
+    if (open_) return "an input stream is already open";
+    if (!input_ || input_->max_input_channels < 1) return "no default input device";
+    if (fail_open_) return "scripted failure at open";
+    open_ = true;
+    started_ = false;
+    lost_ = false;
+    rate_ = rate;
+    callback_ = std::move(callback);
+    return std::nullopt;
+}
+
+AudioError FakeAudioDevice::start_input() {
+    std::lock_guard lock(mutex_);
+    if (!open_) return "no input stream is open";
+    if (fail_start_) return "scripted failure at start";
+    started_ = true;
+    return std::nullopt;
+}
+
+AudioError FakeAudioDevice::stop_input() {
+    std::lock_guard delivering(deliver_mutex_);
+    std::lock_guard lock(mutex_);
+    if (!open_) return "no input stream is open";
+    started_ = false;
+    return std::nullopt;
+}
+
+AudioError FakeAudioDevice::close_input() {
+    std::lock_guard delivering(deliver_mutex_);
+    std::lock_guard lock(mutex_);
+    if (!open_) return "no input stream is open";
+    open_ = false;
+    started_ = false;
+    callback_ = nullptr;
+    return std::nullopt;
+}
+
+bool FakeAudioDevice::input_running() {
+    std::lock_guard lock(mutex_);
+    return open_ && started_ && !lost_;
+}
+
+AudioError FakeAudioDevice::record_stereo(int rate, std::int64_t frames, double suggested_latency,
+                                          std::vector<float>& interleaved) {
+    std::lock_guard lock(mutex_);
+    stereo_request_ = StereoRequest{rate, frames, suggested_latency};
+    if (!input_ || input_->max_input_channels < 2) return "no stereo input device";
+    if (fail_stereo_) return "scripted failure of the stereo recording";
+    std::vector<float> out(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)) * 2, 0.0f);
+    std::copy_n(stereo_data_.begin(), std::min(out.size(), stereo_data_.size()), out.begin());
+    interleaved = std::move(out);
+    return std::nullopt;
+}
+
+AudioError FakeAudioDevice::play(std::vector<float> samples, int rate) {
+    std::lock_guard lock(mutex_);
+    playing_ = false;
+    playback_changed_.notify_all();
+    if (fail_play_) return "scripted failure of the playback";
+    played_.push_back(Played{std::move(samples), rate});
+    playing_ = block_playback_ && !played_.back().samples.empty();
+    return std::nullopt;
+}
+
+void FakeAudioDevice::wait_playback() {
+    std::unique_lock lock(mutex_);
+    playback_changed_.wait(lock, [this] { return !playing_; });
+}
+
+void FakeAudioDevice::stop_playback() {
+    std::lock_guard lock(mutex_);
+    playing_ = false;
+    playback_changed_.notify_all();
+}

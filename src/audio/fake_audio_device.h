@@ -1,0 +1,90 @@
+#pragma once
+// A scripted, deterministic sound device for tests. The test chooses which
+// rates are accepted, whether there is a microphone, where calls fail, and
+// pushes the input blocks itself: deliver() runs the stream's callback on the
+// calling thread, which so stands for the audio thread.
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "audio/audio_device.h"
+
+class FakeAudioDevice final : public AudioDevice {
+public:
+    struct Played {
+        std::vector<float> samples;
+        int rate = 0;
+    };
+    struct StereoRequest {
+        int rate = 0;
+        std::int64_t frames = 0;
+        double suggested_latency = 0.0;
+    };
+
+    // --- Script (any thread) ---
+    void set_accepted_rates(std::set<int> rates);
+    void set_input(std::optional<InputInfo> input);
+    void set_fail_open(bool fail);
+    void set_fail_start(bool fail);
+    void set_fail_stereo(bool fail);
+    void set_fail_play(bool fail);
+    // Playbacks then last until stop_playback() instead of ending at once.
+    void set_block_playback_until_stopped(bool block);
+    // Interleaved samples that record_stereo() returns, cut or padded with
+    // zeros to the frames asked for.
+    void set_stereo_data(std::vector<float> interleaved);
+
+    // Runs the input callback with `block` when a stream is started; returns
+    // whether it did.
+    bool deliver(const std::vector<float>& block);
+    // The input stream ends by itself, as when the microphone is unplugged.
+    void lose_input();
+
+    // --- What happened ---
+    int refresh_count() const;
+    bool input_open() const;
+    bool input_started() const;
+    int input_rate() const;
+    std::vector<Played> played() const;
+    std::optional<StereoRequest> last_stereo_request() const;
+    bool playing() const;
+
+    // --- AudioDevice ---
+    bool refresh() override;
+    bool is_output_rate_supported(int rate) override;
+    std::optional<InputInfo> default_input() override;
+    AudioError open_input(int rate, InputCallback callback) override;
+    AudioError start_input() override;
+    AudioError stop_input() override;
+    AudioError close_input() override;
+    bool input_running() override;
+    AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
+                             std::vector<float>& interleaved) override;
+    AudioError play(std::vector<float> samples, int rate) override;
+    void wait_playback() override;
+    void stop_playback() override;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable playback_changed_;
+    std::set<int> accepted_rates_;
+    std::optional<InputInfo> input_;
+    bool fail_open_ = false;
+    bool fail_start_ = false;
+    bool fail_stereo_ = false;
+    bool fail_play_ = false;
+    bool block_playback_ = false;
+    std::vector<float> stereo_data_;
+    std::optional<StereoRequest> stereo_request_;
+
+    int refresh_count_ = 0;
+    bool open_ = false;
+    bool started_ = false;
+    bool lost_ = false;
+    int rate_ = 0;
+    InputCallback callback_;
+    std::mutex deliver_mutex_;  // a block is never delivered while the stream stops
+
+    std::vector<Played> played_;
+    bool playing_ = false;
+};

@@ -1,0 +1,183 @@
+#include "settings/settings_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr std::string_view kVolumeKey = "Volume d'enregistrement du microphone";
+constexpr std::string_view kRateKey =
+    "Fr\xC3\xA9quence d'\xC3\xA9"
+    "chantillonnage du microphone";
+
+// White space around a value: ASCII blanks, and the no-break spaces that
+// French typography puts around a colon.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";            // U+00A0
+constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";  // U+202F
+
+std::string_view trim(std::string_view text) {
+    const auto strip_front = [&]() {
+        if (text.empty()) return false;
+        if (std::string_view(" \t\v\f").find(text.front()) != std::string_view::npos) {
+            text.remove_prefix(1);
+            return true;
+        }
+        for (const std::string_view space : {kNoBreakSpace, kNarrowNoBreakSpace}) {
+            if (text.substr(0, space.size()) == space) {
+                text.remove_prefix(space.size());
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto strip_back = [&]() {
+        if (text.empty()) return false;
+        if (std::string_view(" \t\v\f").find(text.back()) != std::string_view::npos) {
+            text.remove_suffix(1);
+            return true;
+        }
+        for (const std::string_view space : {kNoBreakSpace, kNarrowNoBreakSpace}) {
+            if (text.size() >= space.size() && text.substr(text.size() - space.size()) == space) {
+                text.remove_suffix(space.size());
+                return true;
+            }
+        }
+        return false;
+    };
+    while (strip_front()) {
+    }
+    while (strip_back()) {
+    }
+    return text;
+}
+
+// A whole decimal number, optionally signed, with nothing else around it.
+std::optional<long long> parse_whole_number(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    unsigned long long magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+    if (magnitude > kMax) return std::nullopt;
+    const auto value = static_cast<long long>(magnitude);
+    return negative ? -value : value;
+}
+
+// The value of a key line: the text between its first colon and the next one
+// (or the end of the line), which must be a whole number.
+std::optional<long long> line_value(std::string_view line) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view value = line.substr(colon + 1);
+    value = value.substr(0, value.find(':'));
+    return parse_whole_number(trim(value));
+}
+
+// Splits at LF, CR LF or CR.
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80;  // allowed range of the second byte
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;   // overlong
+            if (lead == 0xED) high = 0x9F;  // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;   // overlong
+            if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+        } else {
+            return false;  // continuation byte, C0/C1 overlong, F5..FF
+        }
+        if (end - p < length) return false;
+        if (p[1] < low || p[1] > high) return false;
+        for (int i = 2; i < length; ++i) {
+            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+SettingsValues parse_settings_file(const std::optional<std::string>& bytes,
+                                   const std::vector<int>& supported_samplerates) {
+    const SettingsValues fallback;
+    if (!bytes || !is_valid_utf8(*bytes)) return fallback;
+
+    SettingsValues values;
+    for (const std::string_view line : split_lines(*bytes)) {
+        if (line.find(kVolumeKey) != std::string_view::npos) {
+            const std::optional<long long> volume = line_value(line);
+            if (!volume) return fallback;
+            values.volume_micro_selectionne =
+                (*volume >= 0 && *volume <= 100) ? static_cast<int>(*volume) : kFallbackVolume;
+        } else if (line.find(kRateKey) != std::string_view::npos) {
+            const std::optional<long long> rate = line_value(line);
+            if (!rate) return fallback;
+            const bool accepted =
+                std::any_of(supported_samplerates.begin(), supported_samplerates.end(),
+                            [&](int supported) { return supported == *rate; });
+            if (accepted) {
+                values.freq_echant_defaut = static_cast<int>(*rate);
+                return values;
+            }
+            values.freq_echant_defaut = kFallbackSampleRate;
+        }
+    }
+    return values;
+}
+
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::filesystem::path settings_file_path() {
+    // A UTF-8 name: std::filesystem makes it a wide path on Windows.
+    return std::filesystem::path(u8"param\u00E8tres.txt");
+}
+
+SettingsValues load_settings_file(const std::vector<int>& supported_samplerates) {
+    return parse_settings_file(read_file_bytes(settings_file_path()), supported_samplerates);
+}

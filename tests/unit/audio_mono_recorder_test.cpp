@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/fake_audio_device.h"
+#include "audio/mono_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const InputInfo kMicrophone{1, 0.03};
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+TEST(MonoRecorder, JoinsTheBlocksInArrivalOrder) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
+    EXPECT_TRUE(recorder.is_recording());
+    EXPECT_TRUE(device.input_started());
+    EXPECT_EQ(device.input_rate(), 44100);
+
+    EXPECT_TRUE(device.deliver({1, 2, 3}));
+    std::thread audio_thread([&] { device.deliver({4, 5}); });
+    audio_thread.join();
+    EXPECT_TRUE(device.deliver({6}));
+
+    const RecordingResult result = recorder.stop();
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(result.dropped_blocks, 0);
+    EXPECT_FALSE(recorder.is_recording());
+    EXPECT_FALSE(device.input_open());
+    EXPECT_FALSE(device.deliver({7}));
+}
+
+TEST(MonoRecorder, KeepsEverySampleOfALongRecordingFedByAnAudioThread) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
+    constexpr int kBlock = 512;
+    constexpr int kBlocks = 3 * 44100 / kBlock;
+    std::thread audio_thread([&] {
+        std::vector<float> block(kBlock);
+        int next = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            for (float& v : block) v = static_cast<float>(next++);
+            device.deliver(block);
+            if (b % 64 == 0) std::this_thread::sleep_for(1ms);
+        }
+    });
+    audio_thread.join();
+    const RecordingResult result = recorder.stop();
+    ASSERT_EQ(result.error, std::nullopt);
+    ASSERT_EQ(result.samples.size(), static_cast<std::size_t>(kBlocks * kBlock));
+    for (std::size_t i = 0; i < result.samples.size(); ++i) {
+        ASSERT_EQ(result.samples[i], static_cast<double>(i));
+    }
+}
+
+TEST(MonoRecorder, StopBeforeAnyBlockIsAFailureAndClosesTheStream) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 48000), std::nullopt);
+    const RecordingResult result = recorder.stop();
+    EXPECT_NE(result.error, std::nullopt);
+    EXPECT_TRUE(result.samples.empty());
+    EXPECT_FALSE(device.input_open());
+    EXPECT_FALSE(recorder.is_recording());
+}
+
+TEST(MonoRecorder, StartFailuresLeaveNothingOpen) {
+    {
+        FakeAudioDevice device;  // no microphone
+        MonoRecorder recorder;
+        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
+        EXPECT_FALSE(recorder.is_recording());
+    }
+    {
+        FakeAudioDevice device;
+        device.set_input(kMicrophone);
+        device.set_fail_open(true);
+        MonoRecorder recorder;
+        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
+        EXPECT_FALSE(recorder.is_recording());
+        EXPECT_FALSE(device.input_open());
+    }
+    {
+        FakeAudioDevice device;
+        device.set_input(kMicrophone);
+        device.set_fail_start(true);
+        MonoRecorder recorder;
+        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
+        EXPECT_FALSE(recorder.is_recording());
+        EXPECT_FALSE(device.input_open());
+        EXPECT_NE(recorder.stop().error, std::nullopt);  // nothing to stop
+    }
+}
+
+TEST(MonoRecorder, CanRecordAgainAfterAFailedStart) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    device.set_fail_start(true);
+    MonoRecorder recorder;
+    ASSERT_NE(recorder.start(device, 44100), std::nullopt);
+    device.set_fail_start(false);
+    ASSERT_EQ(recorder.start(device, 22050), std::nullopt);
+    device.deliver({0.5f});
+    const RecordingResult result = recorder.stop();
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{0.5}));
+}
+
+TEST(MonoRecorder, AStreamThatEndsByItselfIsALostDevice) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
+    device.deliver({1, 2, 3});
+    device.lose_input();
+    EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
+    const RecordingResult result = recorder.stop();
+    EXPECT_NE(result.error, std::nullopt);
+    EXPECT_FALSE(device.input_open());
+}
+
+TEST(MonoRecorder, BlocksThatStopComingAreALostDevice) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    RecorderOptions options;
+    options.stall_timeout = 100ms;
+    MonoRecorder recorder(options);
+    ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
+    device.deliver({1, 2, 3});
+    EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
+    EXPECT_NE(recorder.stop().error, std::nullopt);
+}
+
+TEST(MonoRecorder, DropsWholeBlocksWhenTheDrainFallsBehindWithoutBlockingTheCallback) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    RecorderOptions options;
+    options.ring_seconds = 0.0;  // the smallest ring: 65536 samples
+    options.drain_period = 10s;  // the drain thread never wakes by itself
+    options.stall_timeout = 60s;
+    MonoRecorder recorder(options);
+    ASSERT_EQ(recorder.start(device, 8000), std::nullopt);
+    std::vector<float> block(1000);
+    for (int b = 0; b < 70; ++b) {
+        std::fill(block.begin(), block.end(), static_cast<float>(b));
+        device.deliver(block);
+    }
+    const RecordingResult result = recorder.stop();
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.dropped_blocks, 70 - 65);
+    ASSERT_EQ(result.samples.size(), 65000u);
+    EXPECT_EQ(result.samples.front(), 0.0);
+    EXPECT_EQ(result.samples.back(), 64.0);
+}
+
+}  // namespace
