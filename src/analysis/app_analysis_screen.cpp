@@ -46,24 +46,28 @@ void App::construire_ecran_analyse() {
     label_retour_accueil =
         new Mes_Boutons(m, "Retour à l'accueil", fleche_retour_accueil_fonce,
                         fleche_retour_accueil_clair, 0, 0, [this] { retour_accueil_analyse(); });
-    btn_ouvrir = new Mes_Boutons(m, "Ouvrir un fichier audio...", icone_dossier_ouvert_blanc,
-                                 icone_dossier_ouvert_vert, 1, 0);
+    btn_ouvrir =
+        new Mes_Boutons(m, "Ouvrir un fichier audio...", icone_dossier_ouvert_blanc,
+                        icone_dossier_ouvert_vert, 1, 0, [this] { ouvrir_fichier_audio(); });
     btn_ouvrir_rouge = new Mes_Boutons(m, "Ouvrir un fichier audio...", icone_dossier_ouvert_rouge,
                                        icone_dossier_ouvert_rouge, 1, 0);
     btn_ouvrir_rouge->retirer_de_grille();
-    btn_micro = new Mes_Boutons(m, "Acquisition d'un signal sonore avec un microphone",
-                                icone_micro_blanc, icone_micro_vert, 2, 0);
+    btn_micro =
+        new Mes_Boutons(m, "Acquisition d'un signal sonore avec un microphone", icone_micro_blanc,
+                        icone_micro_vert, 2, 0, [this] { enregistrer_avec_micro(); });
     btn_micro_rouge = new Mes_Boutons(m, "Acquisition d'un signal sonore avec un microphone",
                                       icone_micro_rouge, icone_micro_rouge, 2, 0);
     btn_micro_rouge->retirer_de_grille();
-    btn_haut_parleur = new Mes_Boutons(m, "Ecouter le signal sonore sélectionné",
-                                       icone_haut_parleur_blanc, icone_haut_parleur_vert, 3, 0);
+    btn_haut_parleur =
+        new Mes_Boutons(m, "Ecouter le signal sonore sélectionné", icone_haut_parleur_blanc,
+                        icone_haut_parleur_vert, 3, 0, [this] { ecouter_signal(); });
     btn_haut_parleur_rouge =
         new Mes_Boutons(m, "Arrêter l'écoute du signal sonore", icone_haut_parleur_rouge,
-                        icone_haut_parleur_rouge, 3, 0);
+                        icone_haut_parleur_rouge, 3, 0, [this] { stop_lecture(); });
     btn_haut_parleur_rouge->retirer_de_grille();
-    btn_enregistrer = new Mes_Boutons(m, "Enregistrer le signal sonore sélectionné...",
-                                      icone_sauvegarder_blanc, icone_sauvegarder_vert, 5, 0);
+    btn_enregistrer =
+        new Mes_Boutons(m, "Enregistrer le signal sonore sélectionné...", icone_sauvegarder_blanc,
+                        icone_sauvegarder_vert, 5, 0, [this] { sauvegarder_signal_wav(); });
     btn_enregistrer_rouge =
         new Mes_Boutons(m, QVariant(), icone_sauvegarder_rouge, icone_sauvegarder_rouge, 5, 0);
     btn_enregistrer_rouge->retirer_de_grille();

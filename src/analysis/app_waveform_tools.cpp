@@ -1,11 +1,64 @@
-// Measuring tools of the waveform graph.
-#include "app/app.h"
+// Measuring tools of the waveform graph: the duration of what is visible, the
+// width of a zoom rectangle being dragged, and the Δt of a selected stretch.
+#include <qcustomplot.h>
 
-void App::construire_graphiques_analyse() {}
+#include <QLabel>
+
+#include "app/app.h"
+#include "plot/navigation_toolbar.h"
+#include "plot/plot_events.h"
+#include "plot/plot_labels.h"
+#include "plot/span_selector.h"
+
+namespace {
+
+QString texte_duree(double d) { return QString("Durée de la sélection : %1 s").arg(d, 0, 'f', 4); }
+
+}  // namespace
+
+void App::on_xlim_changed() {
+    if (nombre_echantillons() <= 1) return;
+    const QCPRange r = fig1->xAxis->range();
+    text_duree_selection->setText(texte_duree(r.upper - r.lower));
+    spectre_partie_visible();
+}
+
+bool App::is_zoom_active() const { return toolbar_fig1->isZoomActive(); }
+
+void App::on_mouse_press_fig1(const PlotMouseEvent& e) {
+    if (e.inAxes && is_zoom_active()) x_start = e.x;
+}
+
+void App::on_mouse_motion_fig1(const PlotMouseEvent& e) {
+    if (x_start && e.inAxes && is_zoom_active())
+        text_duree_selection->setText(texte_duree(std::abs(e.x - *x_start)));
+}
+
+void App::on_mouse_release_fig1(const PlotMouseEvent&) { x_start.reset(); }
+
+void App::onmove(double t_min, double t_max) {
+    // Rounded to six decimals first, then written with exactly six.
+    const double dt = std::round(std::abs(t_max - t_min) * 1e6) / 1e6;
+    if (texte_dt) removeLabel(fig1, texte_dt);
+    texte_dt = addAxesFractionLabel(fig1, QString("Δt = %1 s").arg(dt, 0, 'f', 6), 0.5, 0.05,
+                                    labelStyle());
+}
+
+void App::onselect(double t_min, double t_max) {
+    if (t_min == t_max) remove_texte_delta_t();
+}
+
+void App::remove_texte_delta_t() {
+    if (!texte_dt) return;
+    removeLabel(fig1, texte_dt);
+    texte_dt = nullptr;
+}
+
+void App::supprime_etiquette_delta_t(const PlotMouseEvent&) {
+    if (!span_ax1->isShown()) remove_texte_delta_t();
+}
 
 void App::touche_escape() {
     remove_texte_delta_t();
     remove_texte_delta_t_vitesse();
 }
-
-void App::remove_texte_delta_t() {}

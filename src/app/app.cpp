@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -11,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/spectrum_worker.h"
+#include "audio/mic_level.h"
+#include "audio/mono_recorder.h"
+#include "audio/port_audio_device.h"
 #include "widgets/data_path.h"
 #include "widgets/message_box.h"
 #include "widgets/window_geometry.h"
@@ -43,6 +48,24 @@ void fin_immediate(int statut) {
 
 App::App(AppServices services) : services_(std::move(services)) {
     if (!services_.terminer_processus) services_.terminer_processus = fin_immediate;
+    if (!services_.audio) services_.audio = std::make_shared<PortAudioDevice>();
+    if (!services_.regler_niveau_micro) services_.regler_niveau_micro = set_microphone_level;
+    if (!services_.choisir_fichier_a_ouvrir)
+        services_.choisir_fichier_a_ouvrir = [](QWidget* parent, const QString& titre,
+                                                const QString& dossier, const QString& filtres) {
+            return QFileDialog::getOpenFileName(parent, titre, dossier, filtres);
+        };
+    if (!services_.choisir_fichier_a_enregistrer)
+        services_.choisir_fichier_a_enregistrer = [](QWidget* parent, const QString& titre,
+                                                     const QString& dossier,
+                                                     const QString& filtres) {
+            QFileDialog d(parent, titre, dossier, filtres);
+            d.setAcceptMode(QFileDialog::AcceptSave);
+            d.setDefaultSuffix("wav");
+            return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
+                       ? d.selectedFiles().front()
+                       : QString();
+        };
     setObjectName("App");
     chemin_ouvrir = QDir::homePath() + "/Documents";
     chemin_enregistrer_sous = chemin_ouvrir;
@@ -83,9 +106,18 @@ App::App(AppServices services) : services_(std::move(services)) {
     grille->addWidget(canvas_deco, 1, 0);
     canvas_deco->on_resize = [this] { on_resize(); };
     lier_touches();
+    setAcceptDrops(true);
 }
 
-App::~App() = default;
+App::~App() {
+    // Workers still running end with the window (outside tests the process
+    // ends at once on closing, without waiting for them).
+    if (fil_lecture_.joinable()) {
+        services_.audio->stop_playback();
+        fil_lecture_.join();
+    }
+    if (fil_enregistrement_.joinable()) fil_enregistrement_.join();
+}
 
 std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int width, int height,
                                       double scale_factor) {

@@ -5,25 +5,50 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/footer_band.h"
 #include "app/logo_title.h"
 #include "widgets/mes_boutons.h"
 
+class QCPAxisRect;
+class QCustomPlot;
 class QFrame;
 class QPushButton;
+class NavigationToolbar;
+class RoundedTextItem;
+class SpanSelector;
+class WaveformPlottable;
+class CursorOverlay;
+class SpectrumWorker;
+struct SpectrumResult;
+struct PlotMouseEvent;
+
+class AudioDevice;
+class MonoRecorder;
 
 // What the window needs from outside, replaceable in tests.
 struct AppServices {
     // Ends the process with this status; by default at once, without
     // stopping or waiting for anything.
     std::function<void(int)> terminer_processus;
+    // The sound device; by default PortAudio's.
+    std::shared_ptr<AudioDevice> audio;
+    // Sets the system's microphone recording level, in percent.
+    std::function<bool(int)> regler_niveau_micro;
+    // File dialogs: (parent, title, folder, filters) -> chosen path or empty.
+    using ChoixFichier =
+        std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
+    ChoixFichier choisir_fichier_a_ouvrir;
+    ChoixFichier choisir_fichier_a_enregistrer;
 };
 
 class App : public QMainWindow {
@@ -43,6 +68,18 @@ public:
     void update_image_accueil();
     void fermer_application();
 
+    // ---- Frequency spectrum ----
+    void afficher_spectre_frequence();
+    void calculer_spectre_frequence();
+    void agrandir_spectre_frequence();
+    void reduire_spectre_frequence();
+    void on_mouse_move_frequence(const PlotMouseEvent& event);
+    void efface_annotation_frequence();
+    // Blocks until the spectrum asked last is drawn (tests, benchmarks).
+    void attendre_spectre();
+    std::uint64_t generation_spectre_demandee() const;
+    std::uint64_t generation_spectre_dessinee() const { return generation_spectre_affichee_; }
+
     // ---- Dialog conventions ----
     void centrer_toplevel(QWidget* toplevel_a_centrer, int width_toplevel, int height_toplevel);
 
@@ -53,9 +90,43 @@ public:
     void changer_volume_micro(int nouveau_volume);
     void message_pb_micro();
 
+    // ---- Signal and waveform ----
+    void ouvrir_fichier_audio();
+    void lire_fichier_audio(const QString& filename);
+    void maj_graphique_onde_sonore();
+    // Opens `chemin` as the open button does after its dialog (also for a
+    // file given on the command line or dropped on the window).
+    void ouvrir_chemin(const QString& chemin);
+    // Number of samples of the Signal; 1 or less means no sound.
+    std::int64_t nombre_echantillons() const { return data ? std::int64_t(data->size()) : 0; }
+
+    // ---- Microphone recording ----
+    void enregistrer_avec_micro();
+    void enregistrement_un_micro();
+    void stop_recording();
+
+    // ---- Playback and WAV export ----
+    // True while a playback runs: the guarded commands then do nothing.
+    bool lecture_en_cours() const { return is_ecouter_signal; }
+    void ecouter_signal();
+    void thread_ecouter_signal_audio(std::shared_ptr<const std::vector<double>> samples,
+                                     std::int64_t premier, std::int64_t nombre, int rate);
+    void stop_lecture();
+    void sauvegarder_signal_wav();
+    // Blocks until the playback and recording workers have ended (tests).
+    void attendre_travaux();
+
     // ---- Waveform tools ----
-    void touche_escape();
+    void on_xlim_changed();
+    bool is_zoom_active() const;
+    void on_mouse_press_fig1(const PlotMouseEvent& event);
+    void on_mouse_motion_fig1(const PlotMouseEvent& event);
+    void on_mouse_release_fig1(const PlotMouseEvent& event);
+    void onmove(double t_min, double t_max);
+    void onselect(double t_min, double t_max);
     void remove_texte_delta_t();
+    void supprime_etiquette_delta_t(const PlotMouseEvent& event);
+    void touche_escape();
 
     // ---- Speed screen ----
     void acquisition();
@@ -68,7 +139,9 @@ public:
     int font_factor = 0;
     bool spectre_frequence = false;
     double duration = 5;
-    std::vector<double> data = {0.0};
+    // Samples of the Signal; shared with its graph and with spectrum computations,
+    // never changed once drawn (a new sound is a new array). Time i / samplerate.
+    std::shared_ptr<std::vector<double>> data = std::make_shared<std::vector<double>>(1, 0.0);
     int frequence_max = 4000;
     std::atomic<bool> is_recording{false};
     int samplerate = 1;
@@ -144,6 +217,27 @@ public:
     Mes_Boutons* btn_agrandir = nullptr;
     Mes_Boutons* btn_reduire = nullptr;
 
+    // Waveform graph and its tools.
+    QCustomPlot* fig1 = nullptr;  // its drawing surface is canvas_graphique_fig1
+    QCustomPlot* canvas_graphique_fig1 = nullptr;
+    QCPAxisRect* ax1 = nullptr;
+    WaveformPlottable* signal_onde = nullptr;
+    NavigationToolbar* toolbar_fig1 = nullptr;
+    QLabel* coord_label = nullptr;
+    QLabel* text_duree_selection = nullptr;
+    SpanSelector* span_ax1 = nullptr;
+    QPointer<RoundedTextItem> texte_dt;
+    std::optional<double> x_start;
+
+    // Spectrum graph and its tools.
+    QCustomPlot* fig2 = nullptr;
+    QCustomPlot* canvas_graphique_fig2 = nullptr;
+    QCPAxisRect* ax2 = nullptr;
+    WaveformPlottable* signal_spectre = nullptr;
+    NavigationToolbar* toolbar_fig2 = nullptr;
+    CursorOverlay* cursor_ax2 = nullptr;
+    QPointer<RoundedTextItem> annotation_frequence;
+
     // Speed screen frame and its menu.
     QFrame* frame_vitesse = nullptr;
     QGridLayout* grille_vitesse = nullptr;
@@ -160,9 +254,12 @@ public:
 
     // The text shown by the footer band on the current screen.
     QString texte_sonotheque() const;
+    bool est_ecran_analyse() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void lire_images();
@@ -172,8 +269,25 @@ private:
     void construire_ecran_vitesse();
     void lier_touches();
     void set_status_text(const QString& texte);
+    void construire_spectre();
+    void spectre_partie_visible();
+    void demander_spectre(std::int64_t premier, std::int64_t nombre);
+    void afficher_resultat_spectre(SpectrumResult resultat);
+    void disposer_spectre(bool visible, bool agrandi);
+
+    // Runs `f` on the main thread and waits for it (from a worker), or at once.
+    void sur_le_fil_principal(const std::function<void()>& f);
+    void echec_enregistrement(int rate_precedent, const QString& titre_precedent);
 
     AppServices services_;
+    std::unique_ptr<MonoRecorder> enregistreur_;
+    std::thread fil_enregistrement_;
+    std::thread fil_lecture_;
+    std::atomic<int> travaux_actifs_{0};  // workers started and not yet ended
+    std::unique_ptr<SpectrumWorker> calcul_spectre_;
+    std::uint64_t generation_spectre_affichee_ = 0;
+    // Title of the sound now loaded, given back when a new one can't be read.
+    QString intitule_signal_charge_;
 };
 
 // Raised at start-up when a picture of the "images" folder can't be read.

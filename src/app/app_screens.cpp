@@ -42,6 +42,8 @@ void App::retour_accueil_vitesse() {
     set_status_text(version_vel_turi);
 }
 
+bool App::est_ecran_analyse() const { return est_place(grille, frame_analyse); }
+
 QString App::texte_sonotheque() const { return canvas_deco ? canvas_deco->statut() : QString(); }
 
 void App::set_status_text(const QString& texte) {

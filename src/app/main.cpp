@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     taire_avertissements();
     QApplication application(argc, argv);
     application.setApplicationName("Vel_turi");
+    const QString dossier_lancement = QDir::currentPath();
     aller_au_dossier_donnees(QCoreApplication::applicationDirPath());
     preparer_polices();
 
@@ -33,9 +34,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     app->show();
-    const QStringList arguments = application.arguments();
-    if (const qsizetype i = arguments.indexOf("--captures"); i > 0 && i + 1 < arguments.size())
-        return capturer_ecrans(*app, arguments[i + 1]) ? 0 : 1;
-    ouvrir_depuis_ligne_de_commande(*app, arguments);
+    QStringList arguments = application.arguments();
+    QString dossier_captures;
+    if (const qsizetype i = arguments.indexOf("--captures"); i > 0 && i + 1 < arguments.size()) {
+        dossier_captures = QDir(dossier_lancement).absoluteFilePath(arguments[i + 1]);
+        arguments.remove(i, 2);
+    }
+    ouvrir_depuis_ligne_de_commande(*app, arguments, dossier_lancement);
+    if (!dossier_captures.isEmpty()) return capturer_ecrans(*app, dossier_captures) ? 0 : 1;
     return application.exec();
 }

@@ -33,6 +33,11 @@ bool capturer_ecrans(App& app, const QString& dossier) {
         app.affichage_analyse_onde_sonore();
         attendre_dessin();
         ok &= app.grab().save(dossier + "/analyse" + suffixe);
+        app.afficher_spectre_frequence();
+        app.attendre_spectre();
+        attendre_dessin();
+        ok &= app.grab().save(dossier + "/analyse_spectre" + suffixe);
+        app.afficher_spectre_frequence();
         app.retour_accueil_analyse();
         app.affichage_vitesse_onde_sonore();
         fermer_boites();

@@ -1,14 +1,23 @@
 #include "app/startup.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
 #include <QtGlobal>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "analysis/analyse_command.h"
 #include "app/app.h"
 
-std::optional<int> lancer_sans_fenetre(int, char**) { return std::nullopt; }
+std::optional<int> lancer_sans_fenetre(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!is_analyse_command(arguments)) return std::nullopt;
+    return run_analyse(arguments, std::cout, std::cerr);
+}
 
 namespace {
 
@@ -31,4 +40,15 @@ void preparer_polices() {
         QFont::insertSubstitution("Calibri", "Carlito");
 }
 
-void ouvrir_depuis_ligne_de_commande(App&, const QStringList&) {}
+void ouvrir_depuis_ligne_de_commande(App& app, const QStringList& arguments,
+                                     const QString& dossier_lancement) {
+    // The first argument that is not an option names the sound to open.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith("--")) continue;
+        app.affichage_analyse_onde_sonore();
+        app.btn_ouvrir_rouge->placer_dans_grille();
+        app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(arguments[i]));
+        app.btn_ouvrir_rouge->retirer_de_grille();
+        return;
+    }
+}

@@ -16,5 +16,7 @@ void taire_avertissements();
 // fonts shipped in the data folder are registered.
 void preparer_polices();
 
-// `vel_turi FILE` opens FILE on the analysis screen.
-void ouvrir_depuis_ligne_de_commande(App& app, const QStringList& arguments);
+// `vel_turi FILE` opens FILE on the analysis screen; a relative FILE is taken
+// from `dossier_lancement`, the working directory the program was started in.
+void ouvrir_depuis_ligne_de_commande(App& app, const QStringList& arguments,
+                                     const QString& dossier_lancement);

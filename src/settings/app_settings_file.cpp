@@ -1,7 +1,9 @@
-// Settings read at start-up.
+// Settings read at start-up from "paramètres.txt".
 #include "app/app.h"
+#include "settings/settings_file.h"
 
 void App::lire_fichier_parametres() {
-    volume_micro_selectionne = 75;
-    freq_echant_defaut = 176400;
+    const SettingsValues v = load_settings_file(supported_samplerates);
+    volume_micro_selectionne = v.volume_micro_selectionne;
+    freq_echant_defaut = v.freq_echant_defaut;
 }

@@ -4,11 +4,35 @@
 
 void AppTest::SetUp() {
     services.terminer_processus = [this](int s) { statut_fin = s; };
+    audio->set_accepted_rates({44100, 48000});
+    audio->set_input(InputInfo{1, 0.035});
+    services.audio = audio;
+    services.regler_niveau_micro = [this](int v) {
+        niveaux_micro.push_back(v);
+        return true;
+    };
+    services.choisir_fichier_a_ouvrir = [this](QWidget*, const QString&, const QString&,
+                                               const QString&) {
+        ++dialogues_ouverts;
+        return fichier_a_ouvrir;
+    };
+    services.choisir_fichier_a_enregistrer = [this](QWidget*, const QString&, const QString&,
+                                                    const QString&) {
+        ++dialogues_ouverts;
+        return fichier_a_enregistrer;
+    };
 }
 
 void AppTest::TearDown() {
     fermer_boites();
+    if (app) app->attendre_travaux();
     app.reset();
+}
+
+bool AppTest::attendre_que(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400 && !condition(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return condition();
 }
 
 void AppTest::demarrer(int largeur, int hauteur) {
@@ -34,15 +58,21 @@ void AppTest::fermer_boites() {
     QCoreApplication::processEvents();
 }
 
-void AppTest::repondre_prochaine_boite(const QString& bouton) {
+void AppTest::quand_boite_ouverte(std::function<void(MessageBox*)> action) {
     auto* minuterie = new QTimer(qApp);
-    minuterie->setInterval(10);
-    QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, bouton] {
+    minuterie->setInterval(5);
+    QObject::connect(minuterie, &QTimer::timeout, minuterie, [minuterie, action] {
         const auto boites = boites_ouvertes();
         if (boites.empty()) return;
         minuterie->stop();
         minuterie->deleteLater();
-        MessageBox* b = boites.back();
+        action(boites.back());
+    });
+    minuterie->start();
+}
+
+void AppTest::repondre_prochaine_boite(const QString& bouton) {
+    quand_boite_ouverte([bouton](MessageBox* b) {
         if (bouton.isEmpty()) {
             b->reject();
             return;
@@ -50,5 +80,4 @@ void AppTest::repondre_prochaine_boite(const QString& bouton) {
         for (QPushButton* p : b->findChildren<QPushButton*>())
             if (p->text() == bouton) p->click();
     });
-    minuterie->start();
 }

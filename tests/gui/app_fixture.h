@@ -1,6 +1,7 @@
 #pragma once
 // A real main window for window tests, started in the build folder where the
-// data files lie, with the process exit replaced by a recorder.
+// data files lie, with a scripted sound device, recorded microphone levels,
+// scripted file dialogs, and the process exit replaced by a recorder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "app/app.h"
+#include "audio/fake_audio_device.h"
 #include "widgets/message_box.h"
 
 class AppTest : public ::testing::Test {
@@ -18,16 +20,26 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Builds the window (tests may adjust services first).
+    // Builds the window (tests may adjust services and the device first).
     void demarrer(int largeur = 1024, int hauteur = 768);
 
     // The message boxes shown now, newest last.
     static std::vector<MessageBox*> boites_ouvertes();
     static void fermer_boites();
-    // Arranges for the next waiting box to be answered with `bouton`, or
-    // closed without an answer when `bouton` is empty.
+    // Once a box is shown, runs `action` on it (from the event loop, also
+    // inside a box that waits).
+    static void quand_boite_ouverte(std::function<void(MessageBox*)> action);
+    // Arranges for the next box to be answered with `bouton`, or closed
+    // without an answer when `bouton` is empty.
     static void repondre_prochaine_boite(const QString& bouton);
+    // Processes events until `condition` holds or about two seconds passed.
+    static bool attendre_que(const std::function<bool()>& condition);
 
+    std::shared_ptr<FakeAudioDevice> audio = std::make_shared<FakeAudioDevice>();
+    std::vector<int> niveaux_micro;  // levels set, in percent
+    QString fichier_a_ouvrir;        // what the open dialog answers
+    QString fichier_a_enregistrer;   // what the save dialog answers
+    int dialogues_ouverts = 0;
     AppServices services;
     std::optional<int> statut_fin;
     std::unique_ptr<App> app;

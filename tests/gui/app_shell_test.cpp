@@ -36,7 +36,7 @@ TEST_F(AppTest, StartsOnTheHomeScreenWithItsStartingValues) {
     verifier(*app, accueil);
     EXPECT_EQ(app->windowTitle(), "Vel_turi");
     EXPECT_EQ(app->minimumSize(), QSize(1024, 768));
-    EXPECT_EQ(app->data.size(), 1u);
+    EXPECT_EQ(app->data->size(), 1u);
     EXPECT_EQ(app->samplerate, 1);
     EXPECT_EQ(app->frequence_max, 4000);
     EXPECT_FALSE(app->is_recording);
@@ -77,8 +77,9 @@ TEST_F(AppTest, AnalysisScreenShowsTheSignalTitle) {
 
 TEST_F(AppTest, EnteringTheSpeedScreenWithoutMicrophoneTellsTheUser) {
     demarrer();
+    audio->set_input(std::nullopt);
     app->affichage_vitesse_onde_sonore();
-    if (!app->probleme_avec_micro) GTEST_SKIP() << "this machine has a microphone";
+    EXPECT_TRUE(app->probleme_avec_micro);
     const auto boites = boites_ouvertes();
     ASSERT_EQ(boites.size(), 1u);
     EXPECT_TRUE(boites[0]->spec().texte.startsWith("Enregistrement impossible !"));

@@ -1,0 +1,172 @@
+// The spectrum panel: magnitude spectrum of the whole sound when it is shown,
+// then of exactly the samples visible on the waveform after each change of
+// its range, and a cursor with the frequency under the pointer.
+#include <qcustomplot.h>
+
+#include "analysis/sample_range.h"
+#include "analysis/spectrum_worker.h"
+#include "app/app.h"
+#include "app/screen_frames.h"
+#include "plot/cursor_overlay.h"
+#include "plot/figure_setup.h"
+#include "plot/navigation_toolbar.h"
+#include "plot/plot_events.h"
+#include "plot/plot_labels.h"
+#include "plot/waveform_plottable.h"
+#include "widgets/grid_place.h"
+
+void App::construire_spectre() {
+    fig2 = canvas_graphique_fig2 = new QCustomPlot(frame_analyse_fig2);
+    fig2->setObjectName("canvas_graphique_fig2");
+    fig2->setMinimumSize(100, 80);
+    fig2->setNotAntialiasedElements(QCP::aePlottables);
+    ax2 = fig2->axisRect();
+    FigureStyle style;
+    style.title = titre_ax2;
+    style.titleColor = QColor(couleur_titre_ax1);
+    style.xLabel = "Fréquence (Hz)";
+    style.yLabel = "Amplitude";
+    setupFigure(fig2, style);
+    signal_spectre = new WaveformPlottable(fig2->xAxis, fig2->yAxis);
+    signal_spectre->setPen(QPen(QColor("#0B99E4"), 1));
+    signal_spectre->setData(std::make_shared<const std::vector<double>>(1, 0.0), UniformGrid{});
+    fig2->xAxis->setRange(0, frequence_max);
+    fig2->yAxis->setRange(0, 1.1);
+
+    toolbar_fig2 = new NavigationToolbar(fig2, frame_analyse_fig2);
+    toolbar_fig2->setObjectName("toolbar_fig2");
+    toolbar_fig2->setCoordinateFormatter([](double, double) { return QString(); });
+    toolbar_fig2->setCsvSource(signal_spectre, "frequence_hz;amplitude");
+    toolbar_fig2->clearHistory();
+    {
+        QGridLayout* g = grille_de(frame_analyse_fig2);
+        g->setRowStretch(0, 1);
+        g->setColumnStretch(0, 1);
+        placer(g, fig2, {0, 0, 1, 1, QMargins(15, 15, 5, 10), {}});
+        placer(g, toolbar_fig2, {1, 0, 1, 1, {}, {}});
+    }
+    frame_analyse_fig2->hide();
+
+    cursor_ax2 = new CursorOverlay(fig2);
+    PlotEvents* evenements = PlotEvents::of(fig2);
+    connect(evenements, &PlotEvents::moved, this,
+            [this](const PlotMouseEvent& e) { on_mouse_move_frequence(e); });
+    connect(evenements, &PlotEvents::leftAxes, this, [this] { efface_annotation_frequence(); });
+
+    btn_spectre->command = [this] { afficher_spectre_frequence(); };
+    btn_agrandir->command = [this] { agrandir_spectre_frequence(); };
+    btn_reduire->command = [this] { reduire_spectre_frequence(); };
+
+    // Results come from the computing thread; they are drawn on this one.
+    calcul_spectre_ = std::make_unique<SpectrumWorker>([this](SpectrumResult r) {
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)]() mutable { afficher_resultat_spectre(std::move(r)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void App::disposer_spectre(bool visible, bool agrandi) {
+    const QMargins dessous(0, 0, 0, 20);
+    retirer(grille_analyse, frame_analyse_fig1);
+    retirer(grille_analyse, frame_analyse_fig2);
+    btn_agrandir->retirer_de_grille();
+    btn_reduire->retirer_de_grille();
+    if (!visible) {
+        placer(grille_analyse, frame_analyse_fig1, {1, 1, 2, 1, dessous, {}});
+        btn_spectre->set_images(icone_spectre_blanc, icone_spectre_vert);
+        return;
+    }
+    if (agrandi) {
+        placer(grille_analyse, frame_analyse_fig2, {1, 1, 2, 1, dessous, {}});
+        placer(grille_analyse, frame_menu_droite_analyse, {1, 2, 1, 1, {}, Qt::AlignTop});
+        btn_reduire->placer_dans_grille();
+    } else {
+        placer(grille_analyse, frame_analyse_fig1, {1, 1, 1, 1, dessous, {}});
+        placer(grille_analyse, frame_analyse_fig2, {2, 1, 1, 1, dessous, {}});
+        placer(grille_analyse, frame_menu_droite_analyse, {2, 2, 1, 1, {}, Qt::AlignTop});
+        btn_agrandir->placer_dans_grille();
+    }
+    btn_spectre->set_images(icone_spectre_actif, icone_spectre_actif);
+}
+
+void App::afficher_spectre_frequence() {
+    if (lecture_en_cours()) return;
+    if (spectre_frequence) {
+        spectre_frequence = false;
+        // Nothing of the hidden panel is seen: pending computations are dropped.
+        calcul_spectre_->cancel();
+        disposer_spectre(false, false);
+        return;
+    }
+    spectre_frequence = true;
+    disposer_spectre(true, false);
+    if (nombre_echantillons() > 1) calculer_spectre_frequence();
+}
+
+void App::agrandir_spectre_frequence() { disposer_spectre(true, true); }
+
+void App::reduire_spectre_frequence() { disposer_spectre(true, false); }
+
+void App::calculer_spectre_frequence() {
+    demander_spectre(0, nombre_echantillons());
+    fig2->xAxis->setRange(0, frequence_max);
+    fig2->yAxis->setRange(0, 1.1);
+    fig2->replot();
+    toolbar_fig2->clearHistory();
+}
+
+void App::spectre_partie_visible() {
+    // While the panel is hidden its curve is never seen (showing it computes
+    // the whole sound's spectrum first), so nothing is computed then.
+    if (!spectre_frequence) return;
+    const QCPRange r = fig1->xAxis->range();
+    const SampleRange run = visible_sample_run(r.lower, r.upper, nombre_echantillons(), samplerate);
+    if (run.count() <= 1) return;
+    demander_spectre(run.first, run.count());
+}
+
+void App::demander_spectre(std::int64_t premier, std::int64_t nombre) {
+    const SpectrumRequest demande{data, premier, nombre, double(samplerate)};
+    if (SpectrumWorker::is_small(nombre)) {
+        // Nothing comes back when the computation had to go to the worker.
+        if (std::optional<SpectrumResult> r = calcul_spectre_->compute_now(demande))
+            afficher_resultat_spectre(std::move(*r));
+    } else
+        calcul_spectre_->submit(demande);
+}
+
+void App::afficher_resultat_spectre(SpectrumResult r) {
+    if (r.generation < generation_spectre_affichee_) return;
+    generation_spectre_affichee_ = r.generation;
+    if (r.spectrum.empty()) return;
+    auto valeurs = std::make_shared<const std::vector<double>>(std::move(r.spectrum.magnitudes));
+    signal_spectre->setData(std::move(valeurs),
+                            UniformGrid{0.0, double(samplerate), double(r.count)});
+    fig2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+std::uint64_t App::generation_spectre_demandee() const {
+    return calcul_spectre_->latest_generation();
+}
+
+void App::attendre_spectre() {
+    calcul_spectre_->wait_idle();
+    QCoreApplication::processEvents();
+}
+
+void App::on_mouse_move_frequence(const PlotMouseEvent& e) {
+    if (!e.inAxes || toolbar_fig2->mode() != NavigationToolbar::Mode::None) return;
+    if (annotation_frequence) removeLabel(fig2, annotation_frequence);
+    const QCPRange vue = fig2->xAxis->range();
+    const double milieu = (vue.lower + vue.upper) / 2;
+    // The label extends towards the middle of the graph.
+    annotation_frequence = addPointerLabel(fig2, QString(" f = %1 Hz ").arg(e.x, 0, 'f', 1), e.x,
+                                           e.y, e.x < milieu, labelStyle());
+    cursor_ax2->showAt(e.x);
+}
+
+void App::efface_annotation_frequence() {
+    if (annotation_frequence) removeLabel(fig2, annotation_frequence);
+    annotation_frequence = nullptr;
+    cursor_ax2->hide();
+}

@@ -1,0 +1,92 @@
+// The waveform graph of the analysis screen, its toolbar and its selection.
+#include <qcustomplot.h>
+
+#include <QLabel>
+
+#include "app/app.h"
+#include "app/screen_frames.h"
+#include "plot/figure_setup.h"
+#include "plot/navigation_toolbar.h"
+#include "plot/plot_events.h"
+#include "plot/span_selector.h"
+#include "plot/waveform_plottable.h"
+#include "widgets/fonts.h"
+#include "widgets/grid_place.h"
+
+namespace {
+
+const QColor couleur_courbe("#0B99E4");
+
+QCustomPlot* nouvelle_figure(QWidget* parent) {
+    auto* f = new QCustomPlot(parent);
+    f->setMinimumSize(100, 80);
+    // The curves are drawn by our plottables; antialiasing them costs much on long sounds
+    // and changes nothing visible on min/max columns.
+    f->setNotAntialiasedElements(QCP::aePlottables);
+    f->setNoAntialiasingOnDrag(true);
+    return f;
+}
+
+}  // namespace
+
+// Places a figure and its toolbar in a white panel: the figure with its margins
+// above, the toolbar along the bottom edge across the whole width.
+static void placer_figure(QFrame* panneau, QCustomPlot* figure, NavigationToolbar* barre) {
+    QGridLayout* g = grille_de(panneau);
+    g->setRowStretch(0, 1);
+    g->setColumnStretch(0, 1);
+    placer(g, figure, {0, 0, 1, 1, QMargins(15, 15, 5, 10), {}});
+    placer(g, barre, {1, 0, 1, 1, {}, {}});
+}
+
+void App::construire_graphiques_analyse() {
+    fig1 = canvas_graphique_fig1 = nouvelle_figure(frame_analyse_fig1);
+    fig1->setObjectName("canvas_graphique_fig1");
+    ax1 = fig1->axisRect();
+    FigureStyle style;
+    style.title = titre_ax1;
+    style.titleColor = QColor(couleur_titre_ax1);
+    style.xLabel = "Temps (s)";
+    style.yLabel = "Amplitude";
+    style.yTickLabels = false;
+    setupFigure(fig1, style);
+    signal_onde = new WaveformPlottable(fig1->xAxis, fig1->yAxis);
+    signal_onde->setPen(QPen(couleur_courbe, 1));
+    signal_onde->setSamples(data, 1.0);
+    fig1->xAxis->setRange(0, 1);
+    fig1->yAxis->setRange(-1.2, 1.2);
+
+    toolbar_fig1 = new NavigationToolbar(fig1, frame_analyse_fig1);
+    toolbar_fig1->setObjectName("toolbar_fig1");
+    coord_label = toolbar_fig1->readout();
+    toolbar_fig1->setReadoutFont(police("Calibri", 14, true));
+    toolbar_fig1->setCoordinateFormatter(
+        [](double x, double) { return QString("t = %1 s").arg(x, 0, 'f', 4); });
+    text_duree_selection = new QLabel(toolbar_fig1);
+    text_duree_selection->setObjectName("text_duree_selection");
+    text_duree_selection->setFont(police("Calibri", 14, true));
+    toolbar_fig1->addWidgetAfterTools(text_duree_selection, 10, 10);
+    toolbar_fig1->setCsvSource(signal_onde, "temps_s;amplitude");
+    toolbar_fig1->clearHistory();
+    placer_figure(frame_analyse_fig1, fig1, toolbar_fig1);
+
+    // The selection sees each event after the toolbar and before the handlers below.
+    span_ax1 = new SpanSelector(fig1, toolbar_fig1);
+    span_ax1->setMinimumSpan(1e-05);
+    span_ax1->setColor(QColor("#d60093"));
+    span_ax1->setOnMove([this](double a, double b) { onmove(a, b); });
+    span_ax1->setOnSelect([this](double a, double b) { onselect(a, b); });
+
+    PlotEvents* evenements = PlotEvents::of(fig1);
+    connect(evenements, &PlotEvents::xRangeChanged, this, [this] { on_xlim_changed(); });
+    connect(evenements, &PlotEvents::pressed, this,
+            [this](const PlotMouseEvent& e) { on_mouse_press_fig1(e); });
+    connect(evenements, &PlotEvents::moved, this,
+            [this](const PlotMouseEvent& e) { on_mouse_motion_fig1(e); });
+    connect(evenements, &PlotEvents::released, this, [this](const PlotMouseEvent& e) {
+        on_mouse_release_fig1(e);
+        supprime_etiquette_delta_t(e);
+    });
+
+    construire_spectre();
+}

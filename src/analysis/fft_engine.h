@@ -1,0 +1,41 @@
+#pragma once
+// Magnitudes of the discrete Fourier transform of real samples, for any length,
+// exact (no window, no padding of the input). Thread-safe.
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+
+// FFTW's planner is not thread-safe: whoever makes or destroys an FFTW plan
+// in this program holds this mutex meanwhile.
+std::mutex& fftw_planner_mutex();
+
+// Thrown instead of waiting when a plan must be made while another thread
+// holds the planner (planning a long transform can take seconds).
+struct PlannerBusy : std::runtime_error {
+    PlannerBusy() : std::runtime_error("FFTW planner busy") {}
+};
+
+// out[k] := |X_k|, X_k = sum_j x_j e^(-2 pi i jk/n), for k = 0 .. n/2, where
+// n = x.size() >= 1 and out.size() == n/2 + 1. No scale factor. Returns the
+// first k of the largest value. Plans are cached and reused; buffers are kept
+// per thread. Throws std::bad_alloc, std::length_error beyond 2^30 points, and
+// PlannerBusy when !wait_for_planner and the planner is taken.
+std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> out,
+                                 bool wait_for_planner = true);
+
+enum class DftMethod {
+    direct,   // FFTW real-input transform of length n
+    chirp_z,  // Bluestein: a convolution done by FFTW transforms of a smooth length
+};
+
+// Lengths with a large prime factor (and not a multiple of 4) go through the
+// chirp-z transform, which is much faster there than FFTW's own algorithms.
+DftMethod dft_method_for(std::int64_t n);
+std::int64_t largest_prime_factor(std::int64_t n);
+// Length of the cyclic convolution used by the chirp-z transform of n points:
+// at least n + n/2, enough for the outputs k <= n/2 that are kept.
+std::int64_t chirp_z_length(std::int64_t n);
+
+// Frees the cached plans (those in use are freed when their computation ends).
+void clear_dft_plans();

@@ -1,0 +1,124 @@
+#include "analysis/spectrum_worker.h"
+
+#include <span>
+#include <utility>
+
+SpectrumWorker::SpectrumWorker(std::function<void(SpectrumResult)> on_result)
+    : on_result_(std::move(on_result)), thread_([this] { run(); }) {}
+
+SpectrumWorker::~SpectrumWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        pending_.reset();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+std::uint64_t SpectrumWorker::submit(SpectrumRequest request) {
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(mutex_);
+        generation = ++latest_;
+        pending_ = std::move(request);
+        pending_generation_ = generation;
+    }
+    wake_.notify_one();
+    return generation;
+}
+
+std::optional<SpectrumResult> SpectrumWorker::compute_now(const SpectrumRequest& request) {
+    std::uint64_t generation;
+    {
+        std::lock_guard delivery(delivery_mutex_);
+        std::lock_guard lock(mutex_);
+        generation = ++latest_;
+        floor_ = generation;
+        pending_.reset();
+    }
+    idle_.notify_all();
+    SpectrumResult result = compute(request, generation, false);
+    if (result.status != SpectrumStatus::planner_busy) return result;
+    {
+        std::lock_guard lock(mutex_);
+        if (latest_ != generation) return std::nullopt;  // a newer request came meanwhile
+        pending_ = request;
+        pending_generation_ = generation;
+        floor_ = generation - 1;  // this one may be delivered, nothing older
+    }
+    wake_.notify_one();
+    return std::nullopt;
+}
+
+void SpectrumWorker::cancel() {
+    {
+        std::lock_guard delivery(delivery_mutex_);
+        std::lock_guard lock(mutex_);
+        floor_ = ++latest_;
+        pending_.reset();
+    }
+    idle_.notify_all();
+}
+
+std::uint64_t SpectrumWorker::latest_generation() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+}
+
+void SpectrumWorker::wait_idle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !running_; });
+}
+
+void SpectrumWorker::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || pending_; });
+        if (stopping_) return;
+        SpectrumRequest request = std::move(*pending_);
+        const std::uint64_t generation = pending_generation_;
+        pending_.reset();
+        running_ = true;
+        lock.unlock();
+
+        SpectrumResult result = compute(request, generation, true);
+        request = {};  // lets go of the samples before the delivery
+
+        {
+            std::lock_guard delivery(delivery_mutex_);
+            lock.lock();
+            const bool deliver = generation > floor_ && !stopping_;
+            lock.unlock();
+            if (deliver) {
+                try {
+                    on_result_(std::move(result));
+                } catch (...) {
+                    // A receiver that failed loses this result; the thread goes on.
+                }
+            }
+        }
+        lock.lock();
+        running_ = false;
+        if (!pending_) idle_.notify_all();
+    }
+}
+
+SpectrumResult SpectrumWorker::compute(const SpectrumRequest& request, std::uint64_t generation,
+                                       bool wait_for_planner) {
+    SpectrumResult r;
+    r.generation = generation;
+    r.first = request.first;
+    r.count = request.count;
+    const auto size = request.samples ? static_cast<std::int64_t>(request.samples->size()) : 0;
+    if (!request.samples || request.first < 0 || request.count < 0 || request.first > size ||
+        request.count > size - request.first) {
+        r.status = SpectrumStatus::failed;
+        r.error = "run outside the samples";
+        return r;
+    }
+    const std::span<const double> run(request.samples->data() + request.first,
+                                      static_cast<std::size_t>(request.count));
+    r.status = compute_spectrum(run, request.samplerate, r.spectrum, &r.error, wait_for_planner);
+    return r;
+}

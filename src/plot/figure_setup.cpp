@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plot/figure_setup.h"
+
+#include <cmath>
+
+#include "plot/overlay_layer.h"
+
+namespace {
+
+const char* const kTitleName = "vt_figure_title";
+
+QFont fontOf(const QString& family, double points, bool bold) {
+    QFont font;
+    if (!family.isEmpty()) font.setFamily(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void styleAxis(QCustomPlot* plot, QCPAxis* axis, const QString& label, double paddingPoints,
+               const FigureStyle& style) {
+    axis->setLabel(label);
+    axis->setLabelFont(fontOf(style.labelFontFamily, 16.0, true));
+    axis->setLabelPadding(static_cast<int>(std::lround(pointsToPixels(plot, paddingPoints))));
+    axis->setTickLabelFont(fontOf(style.labelFontFamily, 10.0, false));
+    axis->setTickLength(0, static_cast<int>(std::lround(pointsToPixels(plot, 3.5))));
+    axis->setSubTickLength(0, static_cast<int>(std::lround(pointsToPixels(plot, 2.0))));
+    axis->setSubTicks(true);
+    QPen minor(QColor(0x33, 0x33, 0x33));
+    minor.setColor(QColor(0x33, 0x33, 0x33, static_cast<int>(std::lround(0.6 * 255))));
+    minor.setWidthF(pointsToPixels(plot, 0.5));
+    minor.setStyle(Qt::DotLine);
+    axis->grid()->setSubGridPen(minor);
+    axis->grid()->setSubGridVisible(true);
+    axis->grid()->setVisible(true);
+}
+
+// Top and right axes frame the axes, like the bottom and left ones, without ticks.
+void frameAxes(QCPAxis* axis) {
+    axis->setVisible(true);
+    axis->setTicks(false);
+    axis->setTickLabels(false);
+    axis->grid()->setVisible(false);
+}
+
+}  // namespace
+
+QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style) {
+    plot->setBackground(Qt::white);
+    styleAxis(plot, plot->xAxis, style.xLabel, style.xLabelPaddingPoints, style);
+    styleAxis(plot, plot->yAxis, style.yLabel, style.yLabelPaddingPoints, style);
+    plot->yAxis->setTickLabels(style.yTickLabels);
+    frameAxes(plot->xAxis2);
+    frameAxes(plot->yAxis2);
+
+    QCPTextElement* title = figureTitle(plot);
+    if (!title) {
+        plot->plotLayout()->insertRow(0);
+        title = new QCPTextElement(plot, style.title, fontOf(style.titleFontFamily, 20.0, true));
+        title->setObjectName(kTitleName);
+        plot->plotLayout()->addElement(0, 0, title);
+    }
+    title->setText(style.title);
+    title->setTextColor(style.titleColor);
+    const int gap = static_cast<int>(std::lround(pointsToPixels(plot, style.titleGapPoints)));
+    title->setMargins(QMargins(0, 0, 0, gap));
+    plot->plotLayout()->setRowSpacing(0);
+    overlayLayer(plot);  // made now, so that the first replot sets up its buffer
+    return title;
+}
+
+QCPTextElement* figureTitle(QCustomPlot* plot) {
+    QCPLayoutGrid* layout = plot->plotLayout();
+    for (int i = 0; i < layout->elementCount(); ++i) {
+        auto* text = qobject_cast<QCPTextElement*>(layout->elementAt(i));
+        if (text && text->objectName() == kTitleName) return text;
+    }
+    return nullptr;
+}
+
+void setFigureTitle(QCustomPlot* plot, const QString& text, const QColor& color) {
+    if (QCPTextElement* title = figureTitle(plot)) {
+        title->setText(text);
+        title->setTextColor(color);
+    }
+}

@@ -1,0 +1,167 @@
+// The spectrum panel: its three layouts, the spectrum of what the waveform
+// shows, and the frequency under the pointer.
+#include <qcustomplot.h>
+
+#include "app_fixture.h"
+#include "plot/cursor_overlay.h"
+#include "plot/navigation_toolbar.h"
+#include "plot/plot_events.h"
+#include "plot/plot_labels.h"
+#include "plot/waveform_plottable.h"
+#include "unit/sound_file_test_files.h"
+#include "widgets/grid_place.h"
+
+namespace {
+
+enum class Disposition { Masque, Partage, Agrandi };
+
+class Spectre : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        demarrer();
+        app->affichage_analyse_onde_sonore();
+    }
+    // A 440 Hz tone for the first second, then 1000 Hz.
+    void ouvrir_deux_notes(const std::string& nom = "notes.wav") {
+        const std::string chemin = dossier.file(nom);
+        write_test_sound(chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 16000,
+                         [](std::int64_t i, int) {
+                             const double f = i < 8000 ? 440.0 : 1000.0;
+                             return 0.8 * std::sin(2 * M_PI * f * i / 8000.0);
+                         });
+        fichier_a_ouvrir = QString::fromStdString(chemin);
+        app->ouvrir_fichier_audio();
+        app->attendre_spectre();
+    }
+    // Frequency of the highest point of the spectrum curve.
+    double pic() const {
+        const WaveformPlottable* c = app->signal_spectre;
+        const auto& s = *c->summary();
+        int64_t meilleur = 0;
+        for (int64_t k = 1; k < s.size(); ++k)
+            if (s.extent(k, k + 1).max > s.extent(meilleur, meilleur + 1).max) meilleur = k;
+        return c->grid().x(meilleur);
+    }
+    void verifier(Disposition d) const {
+        const bool visible = d != Disposition::Masque;
+        EXPECT_EQ(app->spectre_frequence, visible);
+        EXPECT_EQ(est_place(app->grille_analyse, app->frame_analyse_fig1),
+                  d != Disposition::Agrandi);
+        EXPECT_EQ(est_place(app->grille_analyse, app->frame_analyse_fig2), visible);
+        EXPECT_EQ(app->btn_agrandir->est_dans_grille(), d == Disposition::Partage);
+        EXPECT_EQ(app->btn_reduire->est_dans_grille(), d == Disposition::Agrandi);
+        const QImage icone = app->btn_spectre->image_normale().toImage();
+        EXPECT_EQ(icone, (visible ? app->icone_spectre_actif : app->icone_spectre_blanc).toImage());
+        if (d == Disposition::Agrandi) {
+            int rang, colonne, lignes, colonnes;
+            app->grille_analyse->getItemPosition(
+                app->grille_analyse->indexOf(app->frame_analyse_fig2), &rang, &colonne, &lignes,
+                &colonnes);
+            EXPECT_EQ(rang, 1);
+            EXPECT_EQ(lignes, 2);
+        }
+    }
+    TempDir dossier;
+};
+
+}  // namespace
+
+TEST_F(Spectre, LayoutsFollowTheButtons) {
+    verifier(Disposition::Masque);
+    // Before any sound the panel shows an empty graph in the default view.
+    app->btn_spectre->click();
+    verifier(Disposition::Partage);
+    EXPECT_EQ(app->fig2->xAxis->range(), QCPRange(0, 4000));
+    EXPECT_EQ(app->fig2->yAxis->range(), QCPRange(0, 1.1));
+    app->btn_agrandir->click();
+    verifier(Disposition::Agrandi);
+    app->btn_reduire->click();
+    verifier(Disposition::Partage);
+    app->btn_agrandir->click();
+    app->btn_spectre->click();
+    verifier(Disposition::Masque);
+    app->btn_spectre->click();
+    verifier(Disposition::Partage);
+}
+
+TEST_F(Spectre, ShowsTheWholeSoundThenWhatIsVisible) {
+    ouvrir_deux_notes();
+    app->fig1->xAxis->setRange(0.1, 0.6);  // zoomed on the first note while hidden
+    app->btn_spectre->click();
+    app->attendre_spectre();
+    // Right after showing: the whole sound, in the default view.
+    EXPECT_EQ(app->signal_spectre->pointCount(), 16000 / 2 + 1);
+    EXPECT_EQ(app->fig2->xAxis->range(), QCPRange(0, 4000));
+    // A change of the waveform's range gives the spectrum of exactly what is visible:
+    // samples 800 .. 4800 for [0.1, 0.6] s, both ends included.
+    app->fig2->xAxis->setRange(0, 2000);  // the user's zoom on the spectrum stays
+    app->fig1->xAxis->setRange(0.1, 0.6);
+    app->fig1->xAxis->setRange(0.1, 0.6000001);
+    app->attendre_spectre();
+    EXPECT_EQ(app->signal_spectre->pointCount(), 4001 / 2 + 1);
+    EXPECT_NEAR(pic(), 440.0, 2.0);
+    EXPECT_EQ(app->fig2->xAxis->range(), QCPRange(0, 2000));
+    app->fig1->xAxis->setRange(1.2, 1.9);
+    app->attendre_spectre();
+    EXPECT_NEAR(pic(), 1000.0, 2.0);
+    // A run of one sample or none leaves the curve.
+    const int64_t avant = app->signal_spectre->pointCount();
+    app->fig1->xAxis->setRange(1.00001, 1.00002);
+    app->fig1->xAxis->setRange(3.0, 4.0);
+    app->attendre_spectre();
+    EXPECT_EQ(app->signal_spectre->pointCount(), avant);
+}
+
+TEST_F(Spectre, ANewSoundWhileEnlargedComesBackSplitWithItsWholeSpectrum) {
+    ouvrir_deux_notes("a.wav");
+    app->btn_spectre->click();
+    app->btn_agrandir->click();
+    app->fig2->xAxis->setRange(100, 200);
+    ouvrir_deux_notes("b.wav");
+    verifier(Disposition::Partage);
+    EXPECT_EQ(app->fig2->xAxis->range(), QCPRange(0, 4000));
+    EXPECT_EQ(app->signal_spectre->pointCount(), 16000 / 2 + 1);
+}
+
+TEST_F(Spectre, TheToggleWaitsForThePlaybackToEnd) {
+    ouvrir_deux_notes();
+    app->is_ecouter_signal = true;
+    app->btn_spectre->click();
+    verifier(Disposition::Masque);
+    app->is_ecouter_signal = false;
+    app->btn_spectre->click();
+    app->is_ecouter_signal = true;
+    app->btn_agrandir->click();  // enlarging still works during a playback
+    verifier(Disposition::Agrandi);
+    app->is_ecouter_signal = false;
+}
+
+TEST_F(Spectre, PointerShowsTheFrequencyTowardsTheMiddle) {
+    ouvrir_deux_notes();
+    app->btn_spectre->click();
+    QCoreApplication::processEvents();
+    PlotMouseEvent e;
+    e.inAxes = true;
+    e.y = 0.5;
+    e.x = 1000.0;
+    app->on_mouse_move_frequence(e);
+    ASSERT_TRUE(app->annotation_frequence);
+    EXPECT_EQ(app->annotation_frequence->text(), " f = 1000.0 Hz ");
+    EXPECT_TRUE(app->annotation_frequence->positionAlignment() & Qt::AlignLeft);
+    EXPECT_TRUE(app->cursor_ax2->isShown());
+    EXPECT_DOUBLE_EQ(app->cursor_ax2->position(), 1000.0);
+    e.x = 2000.0;  // exactly the middle: the label lies left of the pointer
+    app->on_mouse_move_frequence(e);
+    EXPECT_TRUE(app->annotation_frequence->positionAlignment() & Qt::AlignRight);
+    app->efface_annotation_frequence();
+    EXPECT_FALSE(app->annotation_frequence);
+    EXPECT_FALSE(app->cursor_ax2->isShown());
+    // In pan or zoom mode neither follows the pointer.
+    for (auto mode : {NavigationToolbar::Mode::Pan, NavigationToolbar::Mode::Zoom}) {
+        app->toolbar_fig2->setMode(mode);
+        app->on_mouse_move_frequence(e);
+        EXPECT_FALSE(app->annotation_frequence);
+        EXPECT_FALSE(app->cursor_ax2->isShown());
+    }
+}

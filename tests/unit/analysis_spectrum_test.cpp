@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <thread>
+
+#include "analysis/fft_engine.h"
+#include "analysis/magnitude_passes.h"
+#include "analysis/spectrum.h"
+
+namespace {
+
+std::vector<double> test_signal(std::int64_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (std::int64_t j = 0; j < n; ++j)
+        x[j] = 0.3 * u(gen) + std::sin(2 * std::numbers::pi * 0.07 * j) + 0.05;
+    return x;
+}
+
+// |X_k| by the definition, in long double, with jk reduced modulo n.
+std::vector<double> direct_dft_magnitudes(const std::vector<double>& x) {
+    const auto n = static_cast<std::int64_t>(x.size());
+    std::vector<long double> c(static_cast<std::size_t>(n)), s(static_cast<std::size_t>(n));
+    for (std::int64_t r = 0; r < n; ++r) {
+        const long double angle = 2.0L * std::numbers::pi_v<long double> * r / n;
+        c[r] = std::cos(angle);
+        s[r] = std::sin(angle);
+    }
+    std::vector<double> m(static_cast<std::size_t>(n / 2 + 1));
+    for (std::int64_t k = 0; k <= n / 2; ++k) {
+        long double re = 0, im = 0;
+        for (std::int64_t j = 0; j < n; ++j) {
+            const std::int64_t r = (j * k) % n;
+            re += x[j] * c[r];
+            im -= x[j] * s[r];
+        }
+        m[k] = static_cast<double>(std::sqrt(re * re + im * im));
+    }
+    return m;
+}
+
+class SpectrumVersusDirectDft : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(SpectrumVersusDirectDft, AgreesToOnePartInABillion) {
+    const std::int64_t n = GetParam();
+    const std::vector<double> x = test_signal(n, static_cast<unsigned>(n));
+    const std::vector<double> reference = direct_dft_magnitudes(x);
+    const double largest = *std::max_element(reference.begin(), reference.end());
+
+    const Spectrum s = compute_spectrum(x, 8000.0);
+    ASSERT_EQ(s.magnitudes.size(), reference.size());
+    EXPECT_EQ(s.size, n);
+    EXPECT_DOUBLE_EQ(s.frequency_step, 8000.0 / n);
+    for (std::size_t k = 0; k < reference.size(); ++k)
+        ASSERT_NEAR(s.magnitudes[k], reference[k] / largest, 1e-9) << "k = " << k;
+    EXPECT_EQ(*std::max_element(s.magnitudes.begin(), s.magnitudes.end()), 1.0);
+    EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(s.peak_bin)], 1.0);
+}
+
+// Powers of two, small primes, smooth and prime lengths (both methods).
+INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusDirectDft,
+                         ::testing::Values(2, 3, 4, 5, 7, 8, 1000, 1009, 4096, 2018, 4036, 4097));
+
+TEST(DftMethod, LargePrimeFactorsUseTheChirpZTransform) {
+    EXPECT_EQ(dft_method_for(4096), DftMethod::direct);
+    EXPECT_EQ(dft_method_for(441000), DftMethod::direct);
+    EXPECT_EQ(dft_method_for(1009), DftMethod::chirp_z);
+    EXPECT_EQ(dft_method_for(2018), DftMethod::chirp_z);
+    EXPECT_EQ(dft_method_for(4036), DftMethod::direct);  // 4 * 1009
+    EXPECT_EQ(dft_method_for(101), DftMethod::direct);
+    EXPECT_EQ(dft_method_for(1048573), DftMethod::chirp_z);
+    EXPECT_EQ(largest_prime_factor(10584000), 7);
+    EXPECT_EQ(largest_prime_factor(1048573), 1048573);
+    for (std::int64_t n : {1009, 2018, 1048573, 10000019}) {
+        EXPECT_GE(chirp_z_length(n), n + n / 2);
+        EXPECT_LE(chirp_z_length(n), (n + n / 2) * 11 / 10);
+    }
+}
+
+struct ToneCase {
+    int samplerate;
+    std::int64_t n;
+};
+
+class SpectrumOfATone : public ::testing::TestWithParam<ToneCase> {};
+
+TEST_P(SpectrumOfATone, PeaksAtItsBin) {
+    const auto [fs, n] = GetParam();
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (std::int64_t j = 0; j < n; ++j) x[j] = std::sin(2 * std::numbers::pi * 440.0 * j / fs);
+    const Spectrum s = compute_spectrum(x, fs);
+    const std::int64_t bin = 440 * n / fs;
+    EXPECT_EQ(s.peak_bin, bin);
+    EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(bin)], 1.0);
+    EXPECT_NEAR(s.peak_frequency(), 440.0, 1e-9);
+    EXPECT_LT(s.magnitudes[static_cast<std::size_t>(bin) + 3], 1e-9);
+    EXPECT_FALSE(s.all_zero);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpectrumOfATone,
+                         ::testing::Values(ToneCase{44100, 44100}, ToneCase{8000, 4000},
+                                           ToneCase{40360, 40360},  // 2^3 5 1009
+                                           ToneCase{44100, 88200 * 3}));
+
+TEST(Spectrum, AllZeroGivesNaNEverywhere) {
+    const std::vector<double> x(1000, 0.0);
+    const Spectrum s = compute_spectrum(x, 1000);
+    ASSERT_EQ(s.magnitudes.size(), 501u);
+    EXPECT_TRUE(s.all_zero);
+    EXPECT_EQ(s.peak_bin, -1);
+    EXPECT_TRUE(std::isnan(s.peak_frequency()));
+    EXPECT_TRUE(std::all_of(s.magnitudes.begin(), s.magnitudes.end(),
+                            [](double v) { return std::isnan(v); }));
+}
+
+TEST(Spectrum, FewerThanTwoSamplesGiveNone) {
+    Spectrum s;
+    std::string error;
+    const std::vector<double> one = {0.5};
+    EXPECT_EQ(compute_spectrum(one, 100, s, &error), SpectrumStatus::too_few_samples);
+    EXPECT_TRUE(s.empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(compute_spectrum(std::span<const double>(), 100).empty());
+}
+
+TEST(Spectrum, FrequenciesAndInputUntouched) {
+    const std::vector<double> x = test_signal(1001, 7);
+    const std::vector<double> copy = x;
+    const Spectrum s = compute_spectrum(std::span(x).subspan(1), 1000);  // misaligned start
+    EXPECT_EQ(x, copy);
+    const std::vector<double> f = spectrum_frequencies(s);
+    ASSERT_EQ(f.size(), 501u);
+    EXPECT_EQ(f.front(), 0.0);
+    EXPECT_DOUBLE_EQ(f.back(), 500.0);
+}
+
+TEST(Spectrum, ConcurrentCallsAgreeWithSequentialOnes) {
+    const std::vector<std::int64_t> lengths = {1000, 1009, 4096, 3001, 2018, 44100, 1000};
+    std::vector<std::vector<double>> inputs, expected;
+    for (std::int64_t n : lengths) {
+        inputs.push_back(test_signal(n, 3));
+        expected.push_back(compute_spectrum(inputs.back(), 1000).magnitudes);
+    }
+    clear_dft_plans();
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round)
+                for (std::size_t i = 0; i < lengths.size(); ++i) {
+                    const std::size_t which = (i + t) % lengths.size();
+                    if (compute_spectrum(inputs[which], 1000).magnitudes != expected[which])
+                        ++mismatches[t];
+                    if (t == 0 && round == 2) clear_dft_plans();
+                }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every vectorised variant against the definition, with ties for the largest
+// value placed in every lane position.
+TEST(ComplexMagnitudes, EveryVariantGivesTheMagnitudesAndTheFirstLargest) {
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (const ComplexMagnitudesFn fn : complex_magnitudes_variants()) {
+        for (std::int64_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 33}) {
+            for (std::int64_t first_tie = 0; first_tie < std::max<std::int64_t>(count, 1);
+                 ++first_tie) {
+                std::vector<double> z(static_cast<std::size_t>(2 * count + 2));
+                for (double& v : z) v = u(gen);
+                for (std::int64_t k = first_tie; k < count; k += 3) {
+                    z[2 * k] = 3.0;  // the largest, several times from first_tie on
+                    z[2 * k + 1] = -4.0;
+                }
+                std::vector<double> out(static_cast<std::size_t>(count) + 1, -7.0);
+                const std::int64_t peak = fn(z.data(), out.data(), count);
+                for (std::int64_t k = 0; k < count; ++k)
+                    ASSERT_DOUBLE_EQ(out[k], std::hypot(z[2 * k], z[2 * k + 1])) << count << k;
+                EXPECT_EQ(out[count], -7.0);  // nothing written past the end
+                if (count > 0) {
+                    ASSERT_EQ(peak, first_tie) << "count " << count;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

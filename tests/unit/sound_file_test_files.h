@@ -1,0 +1,76 @@
+#pragma once
+// Sound files made by the tests, in a temporary folder removed afterwards.
+#include <sndfile.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("vt_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes frames given by `sample(frame, channel)` with libsndfile; false if
+// the format can't be written here.
+inline bool write_test_sound(const std::string& path, int format, int channels, int samplerate,
+                             std::int64_t frames,
+                             const std::function<double(std::int64_t, int)>& sample) {
+    SF_INFO info{};
+    info.samplerate = samplerate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return false;
+    std::vector<double> block;
+    for (std::int64_t start = 0; start < frames; start += 4096) {
+        const std::int64_t count = std::min<std::int64_t>(4096, frames - start);
+        block.resize(static_cast<std::size_t>(count * channels));
+        for (std::int64_t i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c)
+                block[static_cast<std::size_t>(i * channels + c)] = sample(start + i, c);
+        if (sf_writef_double(f, block.data(), count) != count) {
+            sf_close(f);
+            return false;
+        }
+    }
+    return sf_close(f) == 0;
+}
+
+inline double sine(std::int64_t i, double hz, int samplerate, double amplitude = 1.0) {
+    return amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / samplerate);
+}
+
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
