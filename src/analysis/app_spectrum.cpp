@@ -3,6 +3,7 @@
 // its range, and a cursor with the frequency under the pointer.
 #include <qcustomplot.h>
 
+#include "analysis/app_figures.h"
 #include "analysis/sample_range.h"
 #include "analysis/spectrum_worker.h"
 #include "app/app.h"
@@ -16,10 +17,7 @@
 #include "widgets/grid_place.h"
 
 void App::construire_spectre() {
-    fig2 = canvas_graphique_fig2 = new QCustomPlot(frame_analyse_fig2);
-    fig2->setObjectName("canvas_graphique_fig2");
-    fig2->setMinimumSize(100, 80);
-    fig2->setNotAntialiasedElements(QCP::aePlottables);
+    fig2 = canvas_graphique_fig2 = nouvelle_figure(frame_analyse_fig2, "canvas_graphique_fig2");
     ax2 = fig2->axisRect();
     FigureStyle style;
     style.title = titre_ax2;
@@ -38,13 +36,7 @@ void App::construire_spectre() {
     toolbar_fig2->setCoordinateFormatter([](double, double) { return QString(); });
     toolbar_fig2->setCsvSource(signal_spectre, "frequence_hz;amplitude");
     toolbar_fig2->clearHistory();
-    {
-        QGridLayout* g = grille_de(frame_analyse_fig2);
-        g->setRowStretch(0, 1);
-        g->setColumnStretch(0, 1);
-        placer(g, fig2, {0, 0, 1, 1, QMargins(15, 15, 5, 10), {}});
-        placer(g, toolbar_fig2, {1, 0, 1, 1, {}, {}});
-    }
+    placer_figure(frame_analyse_fig2, fig2, toolbar_fig2);
     frame_analyse_fig2->hide();
 
     cursor_ax2 = new CursorOverlay(fig2);

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 
+#include "analysis/app_figures.h"
 #include "app/app.h"
 #include "app/screen_frames.h"
 #include "plot/figure_setup.h"
@@ -14,34 +15,11 @@
 #include "widgets/grid_place.h"
 
 namespace {
-
 const QColor couleur_courbe("#0B99E4");
-
-QCustomPlot* nouvelle_figure(QWidget* parent) {
-    auto* f = new QCustomPlot(parent);
-    f->setMinimumSize(100, 80);
-    // The curves are drawn by our plottables; antialiasing them costs much on long sounds
-    // and changes nothing visible on min/max columns.
-    f->setNotAntialiasedElements(QCP::aePlottables);
-    f->setNoAntialiasingOnDrag(true);
-    return f;
-}
-
-}  // namespace
-
-// Places a figure and its toolbar in a white panel: the figure with its margins
-// above, the toolbar along the bottom edge across the whole width.
-static void placer_figure(QFrame* panneau, QCustomPlot* figure, NavigationToolbar* barre) {
-    QGridLayout* g = grille_de(panneau);
-    g->setRowStretch(0, 1);
-    g->setColumnStretch(0, 1);
-    placer(g, figure, {0, 0, 1, 1, QMargins(15, 15, 5, 10), {}});
-    placer(g, barre, {1, 0, 1, 1, {}, {}});
 }
 
 void App::construire_graphiques_analyse() {
-    fig1 = canvas_graphique_fig1 = nouvelle_figure(frame_analyse_fig1);
-    fig1->setObjectName("canvas_graphique_fig1");
+    fig1 = canvas_graphique_fig1 = nouvelle_figure(frame_analyse_fig1, "canvas_graphique_fig1");
     ax1 = fig1->axisRect();
     FigureStyle style;
     style.title = titre_ax1;

@@ -76,6 +76,16 @@ void SpectrumWorker::run() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || pending_; });
         if (stopping_) return;
+        // A long transform started in the middle of a drag would hold up the
+        // one the user waits for when the motion stops: wait until requests
+        // have settled before starting one.
+        if (pending_->count > kSettleThreshold) {
+            const std::uint64_t seen = pending_generation_;
+            const bool replaced = wake_.wait_for(lock, kSettleTime, [&] {
+                return stopping_ || !pending_ || pending_generation_ != seen;
+            });
+            if (replaced) continue;
+        }
         SpectrumRequest request = std::move(*pending_);
         const std::uint64_t generation = pending_generation_;
         pending_.reset();

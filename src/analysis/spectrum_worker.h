@@ -2,6 +2,7 @@
 // Spectra of long runs of samples, computed on a thread of its own so that the
 // window keeps responding. Only the newest request counts: one that arrives
 // while another waits replaces it.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // Runs up to this many samples are cheap enough to compute at once.
     static constexpr std::int64_t kSyncThreshold = 65536;
     static bool is_small(std::int64_t count) { return count <= kSyncThreshold; }
+    // Runs longer than this start only once no newer request has come for
+    // kSettleTime, so that a drag does not queue up transforms nobody sees.
+    static constexpr std::int64_t kSettleThreshold = 2'000'000;
+    static constexpr std::chrono::milliseconds kSettleTime{40};
 
     // `on_result` runs on the worker thread, one result at a time, in growing
     // generations. It must not call back into the worker; it should only hand

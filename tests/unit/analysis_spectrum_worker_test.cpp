@@ -186,3 +186,21 @@ TEST(SpectrumWorker, CancelAndBadRunsAndShutdown) {
 }
 
 }  // namespace
+
+TEST(SpectrumWorker, LongRunsReplacedDuringADragAreNeverComputed) {
+    const std::int64_t n = SpectrumWorker::kSettleThreshold + 4096;
+    auto samples = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i)
+        (*samples)[static_cast<std::size_t>(i)] = std::sin(0.05 * static_cast<double>(i));
+    std::mutex m;
+    std::vector<std::int64_t> computed;
+    SpectrumWorker worker([&](SpectrumResult r) {
+        std::lock_guard lock(m);
+        computed.push_back(r.count);
+    });
+    // Back-to-back requests, as during a drag: only the last one is transformed.
+    for (std::int64_t k = 0; k < 5; ++k) worker.submit({samples, k, n - 8 + k, 44100.0});
+    worker.wait_idle();
+    std::lock_guard lock(m);
+    EXPECT_EQ(computed, std::vector<std::int64_t>{n - 4});
+}
