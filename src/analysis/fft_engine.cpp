@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -13,6 +14,10 @@
 #include <vector>
 
 #include "analysis/magnitude_passes.h"
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -32,10 +37,28 @@ struct FftwDeleter {
 template <class T>
 using FftwArray = std::unique_ptr<T[], FftwDeleter>;
 
+// Large arrays are backed by huge pages where the system offers them: filling
+// hundreds of megabytes page by page costs more than the transform itself.
+void ask_for_huge_pages(void* p, std::size_t bytes) {
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 4 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 template <class T>
 FftwArray<T> fftw_array(std::size_t count) {
-    void* p = fftw_malloc(std::max<std::size_t>(count, 1) * sizeof(T));
+    const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+    void* p = fftw_malloc(bytes);
     if (!p) throw std::bad_alloc();
+    ask_for_huge_pages(p, bytes);
     return FftwArray<T>(static_cast<T*>(p));
 }
 
@@ -103,6 +126,62 @@ std::unique_lock<std::mutex> planner_lock(bool wait) {
     return lock;
 }
 
+// Destroys a plan now when the planner is free, else hands it to the next
+// planning thread: FFTW plans are destroyed under the planner lock.
+void retire_plan(fftw_plan p, std::unique_lock<std::mutex>& lock) {
+    if (!p) return;
+    if (lock.owns_lock()) {
+        fftw_destroy_plan(p);
+    } else {
+        std::lock_guard retired(retired_mutex());
+        retired_plans().push_back(p);
+    }
+}
+
+// The two transforms of length m that every chirp-z of that convolution length
+// uses. Shared across the lengths n that map to the same m: while the user
+// drags through lengths, only the chirp is worked out again, not the plans.
+struct ConvolutionPlans {
+    std::int64_t m = 0;
+    fftw_plan forward = nullptr;
+    fftw_plan backward = nullptr;
+
+    ConvolutionPlans() = default;
+    ConvolutionPlans(const ConvolutionPlans&) = delete;
+    ConvolutionPlans& operator=(const ConvolutionPlans&) = delete;
+    ~ConvolutionPlans() {
+        std::unique_lock lock(fftw_planner_mutex(), std::try_to_lock);
+        retire_plan(forward, lock);
+        retire_plan(backward, lock);
+    }
+};
+
+// Plans for length m, made on `buffer` (m complexes, FFTW-aligned, in place)
+// unless the last ones made are for that length.
+std::shared_ptr<const ConvolutionPlans> convolution_plans(std::int64_t m, fftw_complex* buffer,
+                                                          bool wait) {
+    static std::mutex mutex;
+    static std::shared_ptr<const ConvolutionPlans> last;
+    {
+        std::lock_guard lock(mutex);
+        if (last && last->m == m) return last;
+    }
+    auto made = std::make_shared<ConvolutionPlans>();
+    made->m = m;
+    {
+        const auto lock = planner_lock(wait);
+        made->forward =
+            fftw_plan_dft_1d(static_cast<int>(m), buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
+        made->backward =
+            fftw_plan_dft_1d(static_cast<int>(m), buffer, buffer, FFTW_BACKWARD, FFTW_ESTIMATE);
+    }
+    if (!made->forward || !made->backward) throw std::runtime_error("FFTW plan");
+    std::shared_ptr<const ConvolutionPlans> previous;  // freed after the unlock
+    std::lock_guard lock(mutex);
+    previous = std::exchange(last, made);
+    return made;
+}
+
 struct Plan {
     std::int64_t n = 0;
     DftMethod method = DftMethod::direct;
@@ -113,8 +192,7 @@ struct Plan {
 
     // chirp_z
     std::int64_t m = 0;
-    fftw_plan forward = nullptr;
-    fftw_plan backward = nullptr;
+    std::shared_ptr<const ConvolutionPlans> convolution;
     FftwArray<fftw_complex> chirp;   // w_j = e^(-i pi j^2 / n), j < n
     FftwArray<fftw_complex> kernel;  // FFT of the conjugate chirp, divided by m
 
@@ -123,15 +201,7 @@ struct Plan {
     Plan& operator=(const Plan&) = delete;
     ~Plan() {
         std::unique_lock lock(fftw_planner_mutex(), std::try_to_lock);
-        for (fftw_plan p : {r2c, forward, backward}) {
-            if (!p) continue;
-            if (lock.owns_lock()) {
-                fftw_destroy_plan(p);
-            } else {
-                std::lock_guard retired(retired_mutex());
-                retired_plans().push_back(p);
-            }
-        }
+        retire_plan(r2c, lock);
     }
 };
 
@@ -159,12 +229,7 @@ void make_chirp_z_plan(Plan& plan, bool wait) {
     plan.chirp = fftw_array<fftw_complex>(static_cast<std::size_t>(n));
     plan.kernel = fftw_array<fftw_complex>(static_cast<std::size_t>(m));
     fftw_complex* k = plan.kernel.get();
-    {
-        const auto lock = planner_lock(wait);
-        plan.forward = fftw_plan_dft_1d(static_cast<int>(m), k, k, FFTW_FORWARD, FFTW_ESTIMATE);
-        plan.backward = fftw_plan_dft_1d(static_cast<int>(m), k, k, FFTW_BACKWARD, FFTW_ESTIMATE);
-    }
-    if (!plan.forward || !plan.backward) throw std::runtime_error("FFTW plan");
+    plan.convolution = convolution_plans(m, k, wait);
 
     // j^2 mod 2n, kept exact by stepping (j+1)^2 = j^2 + 2j + 1.
     fftw_complex* w = plan.chirp.get();
@@ -187,7 +252,7 @@ void make_chirp_z_plan(Plan& plan, bool wait) {
         k[m - d][0] = w[d][0];
         k[m - d][1] = -w[d][1];
     }
-    fftw_execute_dft(plan.forward, k, k);
+    fftw_execute_dft(plan.convolution->forward, k, k);
     const double scale = 1.0 / static_cast<double>(m);
     for (std::int64_t i = 0; i < m; ++i) {
         k[i][0] *= scale;
@@ -309,7 +374,7 @@ std::int64_t run_chirp_z(const Plan& plan, std::span<const double> x, std::span<
         a[j][1] = x[j] * w[j][1];
     }
     std::fill(&a[n][0], &a[0][0] + 2 * m, 0.0);
-    fftw_execute_dft(plan.forward, a, a);
+    fftw_execute_dft(plan.convolution->forward, a, a);
     const fftw_complex* kernel = plan.kernel.get();
     for (std::int64_t i = 0; i < m; ++i) {
         const double re = a[i][0] * kernel[i][0] - a[i][1] * kernel[i][1];
@@ -317,7 +382,7 @@ std::int64_t run_chirp_z(const Plan& plan, std::span<const double> x, std::span<
         a[i][0] = re;
         a[i][1] = im;
     }
-    fftw_execute_dft(plan.backward, a, a);
+    fftw_execute_dft(plan.convolution->backward, a, a);
     return complex_magnitudes(&a[0][0], out.data(), static_cast<std::int64_t>(out.size()));
 }
 
