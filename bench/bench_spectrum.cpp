@@ -15,6 +15,8 @@
 namespace {
 
 constexpr std::int64_t kLengths[] = {441000, 1048576, 1048573, 10584000};
+// A length met at the end of a drag over a long sound: 797 * 13147.
+constexpr std::int64_t kColdOnlyLengths[] = {10478159};
 
 std::vector<double> signal(std::int64_t n) {
     std::mt19937 gen(42);
@@ -83,6 +85,12 @@ const bool registered = [] {
             ->UseRealTime()
             ->Iterations(3);
     }
+    for (std::int64_t n : kColdOnlyLengths)
+        benchmark::RegisterBenchmark(("spectrum_cold/" + std::to_string(n)).c_str(), spectrum_cold,
+                                     n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
     return true;
 }();
 

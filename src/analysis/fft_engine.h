@@ -2,19 +2,9 @@
 // Magnitudes of the discrete Fourier transform of real samples, for any length,
 // exact (no window, no padding of the input). Thread-safe.
 #include <cstdint>
-#include <mutex>
 #include <span>
-#include <stdexcept>
 
-// FFTW's planner is not thread-safe: whoever makes or destroys an FFTW plan
-// in this program holds this mutex meanwhile.
-std::mutex& fftw_planner_mutex();
-
-// Thrown instead of waiting when a plan must be made while another thread
-// holds the planner (planning a long transform can take seconds).
-struct PlannerBusy : std::runtime_error {
-    PlannerBusy() : std::runtime_error("FFTW planner busy") {}
-};
+#include "analysis/fftw_support.h"  // fftw_planner_mutex, PlannerBusy
 
 // out[k] := |X_k|, X_k = sum_j x_j e^(-2 pi i jk/n), for k = 0 .. n/2, where
 // n = x.size() >= 1 and out.size() == n/2 + 1. No scale factor. Returns the
@@ -27,10 +17,12 @@ std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> ou
 enum class DftMethod {
     direct,   // FFTW real-input transform of length n
     chirp_z,  // Bluestein: a convolution done by FFTW transforms of a smooth length
+    split,    // n = a p: chirp-z transforms of the prime p, FFTW transforms of a
 };
 
-// Lengths with a large prime factor (and not a multiple of 4) go through the
-// chirp-z transform, which is much faster there than FFTW's own algorithms.
+// Lengths with a large prime factor p go through the chirp-z transform, which
+// is much faster there than FFTW's own algorithms: of all n when n is prime,
+// else of p within one Cooley-Tukey step.
 DftMethod dft_method_for(std::int64_t n);
 std::int64_t largest_prime_factor(std::int64_t n);
 // Length of the cyclic convolution used by the chirp-z transform of n points:

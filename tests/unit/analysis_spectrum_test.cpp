@@ -1,7 +1,9 @@
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -61,18 +63,54 @@ TEST_P(SpectrumVersusDirectDft, AgreesToOnePartInABillion) {
     EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(s.peak_bin)], 1.0);
 }
 
-// Powers of two, small primes, smooth and prime lengths (both methods).
+// Powers of two, small primes, smooth and prime lengths, and a prime times an
+// even, odd or composite cofactor (all three methods).
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusDirectDft,
-                         ::testing::Values(2, 3, 4, 5, 7, 8, 1000, 1009, 4096, 2018, 4036, 4097));
+                         ::testing::Values(2, 3, 4, 5, 7, 8, 1000, 1009, 4096, 4097, 2018, 3027,
+                                           4036, 7133, 1009 * 12));
+
+// Lengths too long for the direct sum: against FFTW's own transform, which is
+// slow for them but exact to rounding.
+class SpectrumVersusFftw : public ::testing::TestWithParam<std::int64_t> {};
+
+TEST_P(SpectrumVersusFftw, AgreesToOnePartInABillion) {
+    const std::int64_t n = GetParam();
+    const std::vector<double> x = test_signal(n, 7);
+    std::vector<double> in(x);
+    std::vector<fftw_complex> z(static_cast<std::size_t>(n / 2 + 1));
+    {
+        std::lock_guard lock(fftw_planner_mutex());
+        fftw_plan plan =
+            fftw_plan_dft_r2c_1d(static_cast<int>(n), in.data(), z.data(), FFTW_ESTIMATE);
+        fftw_execute(plan);
+        fftw_destroy_plan(plan);
+    }
+    std::vector<double> reference(z.size());
+    for (std::size_t k = 0; k < z.size(); ++k) reference[k] = std::hypot(z[k][0], z[k][1]);
+    const double largest = *std::max_element(reference.begin(), reference.end());
+
+    const Spectrum s = compute_spectrum(x, 8000.0);
+    ASSERT_EQ(s.magnitudes.size(), reference.size());
+    double worst = 0;
+    for (std::size_t k = 0; k < reference.size(); ++k)
+        worst = std::max(worst, std::abs(s.magnitudes[k] - reference[k] / largest));
+    EXPECT_LT(worst, 1e-9);
+    EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(s.peak_bin)], 1.0);
+}
+
+// Two large primes; 2^k times a large prime; 3 times a large prime.
+INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusFftw,
+                         ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031));
 
 TEST(DftMethod, LargePrimeFactorsUseTheChirpZTransform) {
     EXPECT_EQ(dft_method_for(4096), DftMethod::direct);
     EXPECT_EQ(dft_method_for(441000), DftMethod::direct);
     EXPECT_EQ(dft_method_for(1009), DftMethod::chirp_z);
-    EXPECT_EQ(dft_method_for(2018), DftMethod::chirp_z);
-    EXPECT_EQ(dft_method_for(4036), DftMethod::direct);  // 4 * 1009
+    EXPECT_EQ(dft_method_for(2018), DftMethod::split);
+    EXPECT_EQ(dft_method_for(4036), DftMethod::split);  // 4 * 1009
     EXPECT_EQ(dft_method_for(101), DftMethod::direct);
     EXPECT_EQ(dft_method_for(1048573), DftMethod::chirp_z);
+    EXPECT_EQ(dft_method_for(797 * 13147), DftMethod::split);
     EXPECT_EQ(largest_prime_factor(10584000), 7);
     EXPECT_EQ(largest_prime_factor(1048573), 1048573);
     for (std::int64_t n : {1009, 2018, 1048573, 10000019}) {
