@@ -73,12 +73,18 @@ void fftw_bare(benchmark::State& state, std::int64_t n) {
 const bool registered = [] {
     for (std::int64_t n : kLengths) {
         const std::string suffix = std::to_string(n);
+        // Compared by their medians over repetitions: a single run of either can
+        // meet a busy moment of the machine.
         benchmark::RegisterBenchmark(std::string("fftw_bare/").append(suffix).c_str(), fftw_bare, n)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(std::string("spectrum/").append(suffix).c_str(), spectrum, n)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseRealTime()
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark(std::string("spectrum_cold/").append(suffix).c_str(),
                                      spectrum_cold, n)
             ->Unit(benchmark::kMillisecond)
