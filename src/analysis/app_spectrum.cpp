@@ -84,7 +84,7 @@ void App::montrer_calcul_spectre(bool oui) {
     if (!oui) minuterie_calcul_spectre_->stop();
     if (oui == (signe_calcul_spectre != nullptr)) return;
     if (oui) {
-        // Discreet: small grey text without a box, at the top of the axes.
+        // Discreet: small grey text without a box, in the upper part of the axes.
         LabelStyle style = labelStyle();
         style.font.setPointSizeF(11);
         style.textColor = QColor("#606060");
@@ -93,7 +93,7 @@ void App::montrer_calcul_spectre(bool oui) {
         style.borderWidthPoints = 0;
         style.opacity = 1.0;
         signe_calcul_spectre =
-            addAxesFractionLabel(fig2, QString::fromUtf8("Calcul du spectre…"), 0.5, 0.93, style);
+            addAxesFractionLabel(fig2, QString::fromUtf8("Calcul du spectre…"), 0.5, 0.8, style);
         frame_analyse_fig2->setCursor(Qt::BusyCursor);
     } else {
         removeLabel(fig2, signe_calcul_spectre);
