@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/app.h"
+#include "plot/delta_t_label.h"
 #include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
@@ -49,6 +50,7 @@ void App::construire_graphiques_analyse() {
     span_ax1->setColor(QColor("#d60093"));
     span_ax1->setOnMove([this](double a, double b) { onmove(a, b); });
     span_ax1->setOnSelect([this](double a, double b) { onselect(a, b); });
+    texte_dt = new DeltaTLabel(fig1, span_ax1);
 
     PlotEvents* evenements = PlotEvents::of(fig1);
     connect(evenements, &PlotEvents::xRangeChanged, this, [this] { on_xlim_changed(); });
