@@ -27,14 +27,15 @@ namespace {
 // Reads on a thread of its own so that the window keeps repainting; a
 // progress window appears when the reading lasts more than half a second.
 // The window is modal: nothing else can start meanwhile.
-SoundFileData lire_avec_progression(QWidget* parent, const QString& chemin) {
+SoundFileData lire_avec_progression(QWidget* parent, const QString& chemin,
+                                    const AppServices& services) {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> annule{false};
     std::atomic<bool> fini{false};
     SoundFileData resultat;
     QEventLoop boucle;
     std::thread lecteur([&] {
-        resultat = read_sound_file(chemin.toStdString(), [&](double f) {
+        resultat = services.lire_fichier_son(chemin.toStdString(), [&](double f) {
             fraction = f;
             return !annule.load();
         });
@@ -62,7 +63,7 @@ SoundFileData lire_avec_progression(QWidget* parent, const QString& chemin) {
 }  // namespace
 
 void App::ouvrir_fichier_audio() {
-    if (lecture_en_cours()) return;
+    if (commandes_bloquees()) return;
     btn_ouvrir_rouge->placer_dans_grille();
     const QString chemin = services_.choisir_fichier_a_ouvrir(
         this, "Sélectionner un fichier audio", chemin_ouvrir,
@@ -73,7 +74,7 @@ void App::ouvrir_fichier_audio() {
 }
 
 void App::ouvrir_chemin(const QString& chemin) {
-    if (is_ecouter_signal || chemin.isEmpty()) return;
+    if (commandes_bloquees() || chemin.isEmpty()) return;
     const QFileInfo info(chemin);
     chemin_ouvrir = info.absolutePath();
     intitule_signal = info.fileName();
@@ -81,8 +82,12 @@ void App::ouvrir_chemin(const QString& chemin) {
 }
 
 void App::lire_fichier_audio(const QString& filename) {
-    if (filename.isEmpty()) return;
-    SoundFileData lu = lire_avec_progression(this, filename);
+    if (filename.isEmpty() || chargement_en_cours_) return;
+    // Until the progress window turns modal, the window still takes clicks:
+    // the guarded commands wait for the end of the reading as for a playback.
+    chargement_en_cours_ = true;
+    SoundFileData lu = lire_avec_progression(this, filename, services_);
+    chargement_en_cours_ = false;
     if (lu.cancelled) {
         intitule_signal = intitule_signal_charge_;
         return;
@@ -132,7 +137,7 @@ void App::dropEvent(QDropEvent* event) {
     // Opened on the analysis screen, as with the open button.
     const QString chemin = urls.front().toLocalFile();
     QTimer::singleShot(0, this, [this, chemin] {
-        if (is_ecouter_signal) return;
+        if (commandes_bloquees()) return;
         if (!est_ecran_analyse()) {
             if (ecran_vitesse) retour_accueil_vitesse();
             affichage_analyse_onde_sonore();

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 // What the runner and its task share; it outlives both, since a change handed
 // over may still sit in the main thread's queue when either has gone.

@@ -76,7 +76,6 @@ private:
     void finish();
 
     std::shared_ptr<Context::Shared> shared_;
-    std::unique_ptr<std::stop_source> stop_;
     QThread* thread_ = nullptr;
     std::function<void()> when_done_;
     Wait wait_;
