@@ -3,6 +3,7 @@
 // that stall. None of it may leave the window waiting for good.
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <condition_variable>
 #include <future>
@@ -65,6 +66,17 @@ protected:
                boites_ouvertes().back()->spec().texte == "Enregistrement en cours..." &&
                audio->input_started();
     }
+    // Processes events until `condition` holds, for at most 5 s of real time
+    // (a worker on a loaded machine may take a while to be scheduled).
+    static bool attendre(const std::function<bool()>& condition) {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(2ms);
+        }
+        return condition();
+    }
     TempDir dossier;
 };
 
@@ -78,7 +90,7 @@ TEST_F(Taches, ADoubleClickOnTheMicrophoneStartsOneRecording) {
     app->btn_micro->click();
     EXPECT_TRUE(app->btn_micro_rouge->isVisible());
     EXPECT_TRUE(app->is_recording);
-    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
     EXPECT_EQ(boites_ouvertes().size(), 1u);
     audio->deliver(std::vector<float>(100, 0.25f));
     boites_ouvertes().back()->findChild<QPushButton*>()->click();
@@ -92,7 +104,7 @@ TEST_F(Taches, ClosingTheWindowDuringARecordingEndsIt) {
     demarrer();
     app->affichage_analyse_onde_sonore();
     app->btn_micro->click();
-    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
     audio->deliver(std::vector<float>(100, 0.25f));
     app.reset();
     EXPECT_FALSE(audio->input_open());
@@ -105,7 +117,7 @@ TEST_F(Taches, ClosingTheWindowDuringAPlaybackStopsItWithoutWaitingForTheDevice)
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
     audio->set_block_stop(true);
     Secours secours(5s, [this] { audio->set_block_stop(false); });
     app.reset();
@@ -123,7 +135,7 @@ TEST_F(Taches, AStopRightAfterThePlaybackStartsIsKept) {
     app->btn_haut_parleur->click();
     app->btn_haut_parleur_rouge->click();
     EXPECT_FALSE(app->is_ecouter_signal);
-    EXPECT_TRUE(attendre_que([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
     EXPECT_FALSE(audio->playing());
     audio->stop_playback();  // a sound that played on would block the end of the test
 }
@@ -134,13 +146,13 @@ TEST_F(Taches, TheSpeakerTwinNeverWaitsForTheDevice) {
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
     audio->set_block_stop(true);  // as a server that hangs
     Secours secours(5s, [this] { audio->set_block_stop(false); });
     app->btn_haut_parleur_rouge->click();
     EXPECT_FALSE(secours.intervenu());
     EXPECT_FALSE(app->is_ecouter_signal);
-    EXPECT_TRUE(attendre_que([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
     EXPECT_FALSE(audio->playing());
     EXPECT_TRUE(boites_ouvertes().empty());
     aucun_appel_bloquant_ici();
@@ -153,12 +165,12 @@ TEST_F(Taches, AStalledPlaybackSaysSoAndGivesBackTheCommands) {
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
     audio->set_stall(true);
     Secours secours(5s, [this] { audio->set_stall(false); });
     EXPECT_TRUE(
-        attendre_que([&] { return dernier_message() == "Lecture du signal sonore impossible !"; }));
-    EXPECT_TRUE(attendre_que([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+        attendre([&] { return dernier_message() == "Lecture du signal sonore impossible !"; }));
+    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
     EXPECT_FALSE(app->is_ecouter_signal);
     EXPECT_FALSE(secours.intervenu());
     aucun_appel_bloquant_ici();
@@ -172,13 +184,13 @@ TEST_F(Taches, AStalledRecordingSaysSoAtOnceAndKeepsThePreviousSound) {
     ouvrir_ton();
     const auto avant = app->data;
     app->btn_micro->click();
-    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
     audio->deliver(std::vector<float>(100, 0.25f));
     // No block comes any more, and stopping the stream hangs.
     audio->set_stall(true);
     Secours secours(10s, [this] { audio->set_stall(false); });
     // The message comes while the stream still hangs, and the window works.
-    EXPECT_TRUE(attendre_que([&] { return dernier_message() == kMessageMicro; }));
+    EXPECT_TRUE(attendre([&] { return dernier_message() == kMessageMicro; }));
     EXPECT_FALSE(secours.intervenu());
     EXPECT_EQ(boites_ouvertes().size(), 1u);  // the recording box has gone
     EXPECT_FALSE(app->is_recording);
