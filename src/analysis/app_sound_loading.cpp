@@ -35,7 +35,8 @@ struct FichierLu {
 // keeps repainting (a long sound takes a noticeable time at each step); a
 // progress window appears when this lasts more than half a second. The
 // window is modal: nothing else can start meanwhile.
-FichierLu lire_avec_progression(QWidget* parent, const QString& chemin) {
+FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
+                                 const AppServices& services) {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> annule{false};
     std::atomic<bool> fini{false};
@@ -43,7 +44,7 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin) {
     QEventLoop boucle;
     std::thread lecteur([&] {
         SoundFileData& lu = resultat.lu;
-        lu = read_sound_file(chemin.toStdString(), [&](double f) {
+        lu = services.lire_fichier_son(chemin.toStdString(), [&](double f) {
             fraction = f;
             return !annule.load();
         });
@@ -80,7 +81,7 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin) {
 }  // namespace
 
 void App::ouvrir_fichier_audio() {
-    if (lecture_en_cours()) return;
+    if (commandes_bloquees()) return;
     btn_ouvrir_rouge->placer_dans_grille();
     const QString chemin = services_.choisir_fichier_a_ouvrir(
         this, "Sélectionner un fichier audio", chemin_ouvrir,
@@ -91,7 +92,7 @@ void App::ouvrir_fichier_audio() {
 }
 
 void App::ouvrir_chemin(const QString& chemin) {
-    if (is_ecouter_signal || chemin.isEmpty()) return;
+    if (commandes_bloquees() || chemin.isEmpty()) return;
     const QFileInfo info(chemin);
     chemin_ouvrir = info.absolutePath();
     intitule_signal = info.fileName();
@@ -99,8 +100,12 @@ void App::ouvrir_chemin(const QString& chemin) {
 }
 
 void App::lire_fichier_audio(const QString& filename) {
-    if (filename.isEmpty()) return;
-    FichierLu fichier = lire_avec_progression(this, filename);
+    if (filename.isEmpty() || chargement_en_cours_) return;
+    // Until the progress window turns modal, the window still takes clicks:
+    // the guarded commands wait for the end of the reading as for a playback.
+    chargement_en_cours_ = true;
+    FichierLu fichier = lire_avec_progression(this, filename, services_);
+    chargement_en_cours_ = false;
     SoundFileData& lu = fichier.lu;
     if (lu.cancelled) {
         intitule_signal = intitule_signal_charge_;
@@ -162,7 +167,7 @@ void App::dropEvent(QDropEvent* event) {
     // Opened on the analysis screen, as with the open button.
     const QString chemin = urls.front().toLocalFile();
     QTimer::singleShot(0, this, [this, chemin] {
-        if (is_ecouter_signal) return;
+        if (commandes_bloquees()) return;
         if (!est_ecran_analyse()) {
             if (ecran_vitesse) retour_accueil_vitesse();
             affichage_analyse_onde_sonore();

@@ -123,7 +123,7 @@ void App::disposer_spectre(bool visible, bool agrandi) {
 }
 
 void App::afficher_spectre_frequence() {
-    if (lecture_en_cours()) return;
+    if (commandes_bloquees()) return;
     if (spectre_frequence) {
         spectre_frequence = false;
         // Nothing of the hidden panel is seen: pending computations are dropped.

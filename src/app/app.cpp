@@ -14,7 +14,6 @@
 
 #include "analysis/spectrum_worker.h"
 #include "audio/mic_level.h"
-#include "audio/mono_recorder.h"
 #include "audio/port_audio_device.h"
 #include "widgets/data_path.h"
 #include "widgets/message_box.h"
@@ -50,6 +49,10 @@ App::App(AppServices services) : services_(std::move(services)) {
     if (!services_.terminer_processus) services_.terminer_processus = fin_immediate;
     if (!services_.audio) services_.audio = std::make_shared<PortAudioDevice>();
     if (!services_.regler_niveau_micro) services_.regler_niveau_micro = set_microphone_level;
+    if (!services_.lire_fichier_son)
+        services_.lire_fichier_son = [](const std::string& chemin, const ReadProgress& p) {
+            return read_sound_file(chemin, p);
+        };
     if (!services_.choisir_fichier_a_ouvrir)
         services_.choisir_fichier_a_ouvrir = [](QWidget* parent, const QString& titre,
                                                 const QString& dossier, const QString& filtres) {
@@ -110,13 +113,11 @@ App::App(AppServices services) : services_(std::move(services)) {
 }
 
 App::~App() {
-    // Workers still running end with the window (outside tests the process
-    // ends at once on closing, without waiting for them).
-    if (fil_lecture_.joinable()) {
-        services_.audio->stop_playback();
-        fil_lecture_.join();
-    }
-    if (fil_enregistrement_.joinable()) fil_enregistrement_.join();
+    // Tasks still running stop with the window; a task waiting for this
+    // thread is released rather than waited for. (Outside tests the process
+    // ends at once on closing, without stopping anything.)
+    tache_enregistrement_.reset();
+    tache_lecture_.reset();
 }
 
 std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int width, int height,

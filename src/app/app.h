@@ -13,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "analysis/signal_conditioning.h"
 #include "app/footer_band.h"
 #include "app/logo_title.h"
+#include "app/task_runner.h"
+#include "audio/mono_recorder.h"
+#include "audio/sound_file.h"
 #include "widgets/mes_boutons.h"
 
 class QCPAxisRect;
@@ -37,8 +39,8 @@ struct SpectrumResult;
 struct PlotMouseEvent;
 
 class AudioDevice;
-class MonoRecorder;
 class MinMaxSummary;
+class MessageBox;
 
 // A sound conditioned and summarised for drawing: the work that takes long on
 // a long sound, done wherever the samples come from.
@@ -65,6 +67,10 @@ struct AppServices {
     ChoixFichier choisir_fichier_a_enregistrer;
     // How long a spectrum computation runs before the graph shows it is busy.
     std::chrono::milliseconds delai_signe_calcul_spectre{500};
+    // Reads an audio file (on a thread of its own); by default read_sound_file.
+    std::function<SoundFileData(const std::string&, const ReadProgress&)> lire_fichier_son;
+    // How microphone recordings are taken (stall delay, ...).
+    RecorderOptions options_enregistrement;
 };
 
 class App : public QMainWindow {
@@ -122,19 +128,27 @@ public:
 
     // ---- Microphone recording ----
     void enregistrer_avec_micro();
-    void enregistrement_un_micro();
-    void stop_recording();
+    // The recording worker: from the opening of the stream to its end.
+    void enregistrement_un_micro(const TaskRunner::Context& tache, int rate);
+    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+                        bool deja_echoue);
 
     // ---- Playback and WAV export ----
-    // True while a playback runs: the guarded commands then do nothing.
-    bool lecture_en_cours() const { return is_ecouter_signal; }
+    // True while a playback runs or a file loads: the guarded commands (open,
+    // microphone, save, spectrum, ...) then do nothing.
+    bool commandes_bloquees() const { return is_ecouter_signal || chargement_en_cours_; }
     void ecouter_signal();
-    void thread_ecouter_signal_audio(std::shared_ptr<const std::vector<double>> samples,
+    void thread_ecouter_signal_audio(const TaskRunner::Context& tache,
+                                     std::shared_ptr<const std::vector<double>> samples,
                                      std::int64_t premier, std::int64_t nombre, int rate);
     void stop_lecture();
     void sauvegarder_signal_wav();
-    // Blocks until the playback and recording workers have ended (tests).
+    // Processes events until the playback and recording tasks have ended
+    // (tests).
     void attendre_travaux();
+    // The tasks of the recording and the playback (tests reach their pauses).
+    TaskRunner& tache_enregistrement() { return *tache_enregistrement_; }
+    TaskRunner& tache_lecture() { return *tache_lecture_; }
 
     // ---- Waveform tools ----
     void on_xlim_changed();
@@ -301,15 +315,19 @@ private:
     // Shows or takes off the sign of a spectrum computation that lasts.
     void montrer_calcul_spectre(bool oui);
 
-    // Runs `f` on the main thread and waits for it (from a worker), or at once.
-    void sur_le_fil_principal(const std::function<void()>& f);
-    void echec_enregistrement(int rate_precedent, const QString& titre_precedent);
+    void ouvrir_boite_enregistrement();
+    void fermer_boite_enregistrement();
+    void echec_enregistrement();
 
     AppServices services_;
-    std::unique_ptr<MonoRecorder> enregistreur_;
-    std::thread fil_enregistrement_;
-    std::thread fil_lecture_;
-    std::atomic<int> travaux_actifs_{0};  // workers started and not yet ended
+    // Destroyed first of all (see ~App): their tasks use the members below.
+    std::unique_ptr<TaskRunner> tache_enregistrement_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_lecture_ = std::make_unique<TaskRunner>();
+    QPointer<MessageBox> boite_enregistrement_;
+    // What a failed recording gives back (main thread).
+    int rate_avant_enregistrement_ = 0;
+    QString titre_avant_enregistrement_;
+    bool chargement_en_cours_ = false;  // a file is being read
     std::unique_ptr<SpectrumWorker> calcul_spectre_;
     std::uint64_t generation_spectre_affichee_ = 0;
     QTimer* minuterie_calcul_spectre_ = nullptr;

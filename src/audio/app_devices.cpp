@@ -20,6 +20,4 @@ void App::changer_volume_micro(int nouveau_volume) {
     if (!probleme_avec_micro) services_.regler_niveau_micro(nouveau_volume);
 }
 
-void App::message_pb_micro() {
-    sur_le_fil_principal([this] { afficher_message(this, boites::probleme_micro()); });
-}
+void App::message_pb_micro() { afficher_message(this, boites::probleme_micro()); }

@@ -20,6 +20,8 @@ QString avec_extension_wav(const QString& chemin) {
 }  // namespace
 
 void App::ecouter_signal() {
+    // Covered by its twin during a playback; a file being read keeps it too.
+    if (chargement_en_cours_ || tache_lecture_->busy()) return;
     if (nombre_echantillons() <= 1) {
         is_ecouter_signal = false;
         afficher_message(this, boites::aucun_signal_a_ecouter());
@@ -27,37 +29,39 @@ void App::ecouter_signal() {
     }
     is_ecouter_signal = true;
     btn_haut_parleur_rouge->placer_dans_grille();
-    // The worker plays what is visible now; later zooms don't change the sound.
+    // The task plays what is visible now; later zooms don't change the sound.
     const QCPRange vue = fig1->xAxis->range();
     const SampleRange r =
         playback_sample_range(vue.lower, vue.upper, nombre_echantillons(), samplerate);
-    if (fil_lecture_.joinable()) fil_lecture_.join();
-    ++travaux_actifs_;
-    fil_lecture_ = std::thread(
-        [this, d = std::shared_ptr<const std::vector<double>>(data), r, rate = samplerate] {
-            thread_ecouter_signal_audio(d, r.first, r.count(), rate);
-            --travaux_actifs_;
+    tache_lecture_->start(
+        [this, d = std::shared_ptr<const std::vector<double>>(data), r,
+         rate = samplerate](TaskRunner::Context& tache) {
+            thread_ecouter_signal_audio(tache, d, r.first, r.count(), rate);
+        },
+        [this] {
+            is_ecouter_signal = false;
+            btn_haut_parleur_rouge->retirer_de_grille();
         });
 }
 
-void App::thread_ecouter_signal_audio(std::shared_ptr<const std::vector<double>> samples,
+void App::thread_ecouter_signal_audio(const TaskRunner::Context& tache,
+                                      std::shared_ptr<const std::vector<double>> samples,
                                       std::int64_t premier, std::int64_t nombre, int rate) {
     Player lecteur(*services_.audio);
-    const AudioError echec = lecteur.play(samples->data() + premier, nombre, rate);
-    is_ecouter_signal = false;
-    sur_le_fil_principal([this, echec] {
-        btn_haut_parleur_rouge->retirer_de_grille();
-        if (echec) afficher_message(this, boites::lecture_signal_impossible());
-    });
+    const AudioError echec =
+        lecteur.play(samples->data() + premier, nombre, rate, tache.stop_token());
+    // A sound that can't start, or a device that stalls or goes away.
+    if (echec) tache.post([this] { afficher_message(this, boites::lecture_signal_impossible()); });
 }
 
 void App::stop_lecture() {
-    services_.audio->stop_playback();
+    // Only asks: the task stops the sound, away from this thread.
+    tache_lecture_->request_stop();
     is_ecouter_signal = false;
 }
 
 void App::sauvegarder_signal_wav() {
-    if (lecture_en_cours()) return;
+    if (commandes_bloquees()) return;
     if (nombre_echantillons() <= 1) {
         afficher_message(this, boites::aucun_signal_a_enregistrer());
         return;
@@ -81,9 +85,7 @@ void App::sauvegarder_signal_wav() {
 }
 
 void App::attendre_travaux() {
-    // Workers hand work to this thread while we wait for them.
-    while (travaux_actifs_ > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (fil_lecture_.joinable()) fil_lecture_.join();
-    if (fil_enregistrement_.joinable()) fil_enregistrement_.join();
+    tache_lecture_->wait_idle();
+    tache_enregistrement_->wait_idle();
     QCoreApplication::processEvents();
 }

@@ -1,20 +1,12 @@
-// Recording a sound of free length with the microphone. The recording runs on
-// a worker of its own, which hands every change of the window to the main
-// thread; the samples arrive on the audio thread.
-#include <QThread>
-#include <QTimer>
-
+// Recording a sound of free length with the microphone. The main thread lays
+// the busy twin and marks the recording before its task starts, so a second
+// press is refused at once; the task opens the stream, waits for the box's
+// button (which asks it to stop) or a lost device, and hands each change of
+// the window back to the main thread. The samples arrive on the audio thread.
 #include "app/app.h"
 #include "audio/audio_device.h"
 #include "audio/mono_recorder.h"
 #include "widgets/message_box.h"
-
-void App::sur_le_fil_principal(const std::function<void()>& f) {
-    if (QThread::currentThread() == thread())
-        f();
-    else
-        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
-}
 
 void App::enregistrer_avec_micro() {
     tester_micro();
@@ -22,78 +14,84 @@ void App::enregistrer_avec_micro() {
         message_pb_micro();
         return;
     }
-    if (lecture_en_cours()) return;
-    // A worker that found another recording running has ended by now.
-    if (is_recording) return;
-    if (fil_enregistrement_.joinable()) fil_enregistrement_.join();
-    ++travaux_actifs_;
-    fil_enregistrement_ = std::thread([this] {
-        enregistrement_un_micro();
-        --travaux_actifs_;
-    });
+    if (commandes_bloquees() || tache_enregistrement_->busy()) return;
+    btn_micro_rouge->placer_dans_grille();
+    rate_avant_enregistrement_ = samplerate;
+    titre_avant_enregistrement_ = intitule_signal;
+    samplerate = freq_echant_selectionnee;
+    intitule_signal =
+        QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
+    set_status_text(intitule_signal);
+    is_recording = true;
+    tache_enregistrement_->start(
+        [this, rate = samplerate](TaskRunner::Context& tache) {
+            enregistrement_un_micro(tache, rate);
+        },
+        [this] { btn_micro_rouge->retirer_de_grille(); });
 }
 
-void App::enregistrement_un_micro() {
-    int rate_precedent = 0;
-    QString titre_precedent;
-    sur_le_fil_principal([&] {
-        btn_micro_rouge->placer_dans_grille();
-        rate_precedent = samplerate;
-        titre_precedent = intitule_signal;
-        samplerate = freq_echant_selectionnee;
-        intitule_signal =
-            QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
-        set_status_text(intitule_signal);
-    });
-    if (is_recording.exchange(true)) return;
-
-    enregistreur_ = std::make_unique<MonoRecorder>();
-    if (enregistreur_->start(*services_.audio, samplerate)) {
-        echec_enregistrement(rate_precedent, titre_precedent);
+void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
+    MonoRecorder enregistreur(services_.options_enregistrement);
+    if (enregistreur.start(*services_.audio, rate)) {
+        is_recording = false;
+        tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
-    // The box is the only way to stop; closing it in another way stops too.
-    sur_le_fil_principal([this] {
-        MessageBox boite(this, boites::enregistrement_en_cours());
-        boite.setModal(true);
-        QTimer surveillance;
-        QObject::connect(&surveillance, &QTimer::timeout, &boite, [&] {
-            if (enregistreur_->device_lost()) boite.reject();
-        });
-        surveillance.start(200);
-        boite.exec();
-    });
-    stop_recording();
-    if (!enregistreur_) return;  // stopped and drawn
-    echec_enregistrement(rate_precedent, titre_precedent);
-}
-
-void App::stop_recording() {
-    if (is_recording) {
-        is_recording = false;
-        RecordingResult r = enregistreur_->stop();
-        if (r.error || r.samples.empty()) return;  // the worker reports the failure
-        auto samples = std::make_shared<std::vector<double>>(std::move(r.samples));
-        sur_le_fil_principal([&] {
-            data = std::move(samples);
-            intitule_signal_charge_ = intitule_signal;
-            maj_graphique_onde_sonore();
-            set_status_text(intitule_signal);
-        });
-        enregistreur_.reset();
+    if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
+        stop_recording(tache, enregistreur, true);  // the window is closing
+        return;
     }
-    sur_le_fil_principal([this] { btn_micro_rouge->retirer_de_grille(); });
+    // The box's button, or closing it in another way, asks the stop.
+    while (!tache.stop_requested() && !enregistreur.device_lost())
+        tache.wait_for(std::chrono::milliseconds(50));
+    const bool perdu = !tache.stop_requested() && enregistreur.device_lost();
+    // A lost device is told at once: stopping its stream may take a while.
+    tache.post([this, perdu] {
+        fermer_boite_enregistrement();
+        if (perdu) echec_enregistrement();
+    });
+    stop_recording(tache, enregistreur, perdu);
 }
 
-void App::echec_enregistrement(int rate_precedent, const QString& titre_precedent) {
+void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+                         bool deja_echoue) {
     is_recording = false;
-    enregistreur_.reset();
-    // The previous sound stays, with its own rate and title.
-    sur_le_fil_principal([&] {
-        samplerate = rate_precedent;
-        intitule_signal = titre_precedent;
-        if (est_ecran_analyse()) set_status_text(intitule_signal);
-        afficher_message(this, boites::probleme_micro());
-        btn_micro_rouge->retirer_de_grille();
+    RecordingResult r = enregistreur.stop();
+    if (deja_echoue) return;
+    if (r.error || r.samples.empty()) {
+        tache.run_on_main([this] { echec_enregistrement(); });
+        return;
+    }
+    auto samples = std::make_shared<std::vector<double>>(std::move(r.samples));
+    tache.run_on_main([this, samples] {
+        data = samples;
+        intitule_signal_charge_ = intitule_signal;
+        maj_graphique_onde_sonore();
+        set_status_text(intitule_signal);
     });
+}
+
+void App::ouvrir_boite_enregistrement() {
+    auto* boite = new MessageBox(this, boites::enregistrement_en_cours());
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setModal(true);
+    connect(boite, &QDialog::finished, this, [this] { tache_enregistrement_->request_stop(); });
+    boite_enregistrement_ = boite;
+    boite->open();
+}
+
+void App::fermer_boite_enregistrement() {
+    if (!boite_enregistrement_) return;
+    boite_enregistrement_->disconnect(this);
+    boite_enregistrement_->close();
+    boite_enregistrement_ = nullptr;
+}
+
+void App::echec_enregistrement() {
+    is_recording = false;
+    // The previous sound stays, with its own rate and title.
+    samplerate = rate_avant_enregistrement_;
+    intitule_signal = titre_avant_enregistrement_;
+    if (est_ecran_analyse()) set_status_text(intitule_signal);
+    afficher_message(this, boites::probleme_micro());
 }

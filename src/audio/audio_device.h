@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ struct InputInfo {
 };
 
 // Called on the audio thread with one block of mono samples, valid only during
-// the call. It must not block, lock or allocate.
-using InputCallback = std::function<void(const float* samples, std::int64_t frames)>;
+// the call, and the number of frames the device lost just before it (input
+// overflow), 0 normally. It must not block, lock or allocate.
+using InputCallback =
+    std::function<void(const float* samples, std::int64_t frames, std::int64_t lost_before)>;
 
 class AudioDevice {
 public:
@@ -39,7 +42,9 @@ public:
     virtual std::optional<InputInfo> default_input() = 0;
 
     // Mono input stream on the default input device, float32; block size and
-    // latency are the library's. One stream at a time.
+    // latency are the library's. One stream at a time. Stopping and closing
+    // never hang: a device that doesn't answer is left to finish in the
+    // background and the call fails.
     virtual AudioError open_input(int rate, InputCallback callback) = 0;
     virtual AudioError start_input() = 0;
     virtual AudioError stop_input() = 0;
@@ -56,8 +61,13 @@ public:
     // Starts playing `samples` (one channel) at `rate` on the default output
     // device and returns at once; a playback already running is stopped first.
     virtual AudioError play(std::vector<float> samples, int rate) = 0;
-    // Blocks until the playback has played to its end or has been stopped.
-    virtual void wait_playback() = 0;
-    // Stops the playback at once; callable from any thread but the audio one.
+    // Blocks until the playback has played to its end, or `stop` is requested
+    // (the sound then stops at once), or the device failed: stalled or gone,
+    // which gives the error. The stream is closed on return (a close that
+    // hangs is left to finish in the background). Call it from the thread that
+    // started the playback; it may block, so never from the main thread.
+    virtual AudioError wait_playback(std::stop_token stop = {}) = 0;
+    // Stops the playback; may block like any device call. The program stops a
+    // playback through wait_playback's `stop` instead.
     virtual void stop_playback() = 0;
 };

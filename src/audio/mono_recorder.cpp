@@ -1,10 +1,12 @@
 #include "audio/mono_recorder.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 constexpr std::size_t kMinRingSamples = 1 << 16;
-}
+constexpr std::size_t kGapSlots = 1024;
+}  // namespace
 
 MonoRecorder::MonoRecorder(RecorderOptions options) : options_(options) {}
 
@@ -15,17 +17,30 @@ MonoRecorder::~MonoRecorder() {
 AudioError MonoRecorder::start(AudioDevice& device, int rate) {
     if (device_) return "a recording is already running";
     if (rate <= 0) return "invalid sample rate";
-    const auto ring_samples = std::max<std::size_t>(
-        kMinRingSamples, static_cast<std::size_t>(options_.ring_seconds * rate));
-    ring_ = std::make_unique<SpscRing<float>>(ring_samples);
-    samples_.clear();
+    try {
+        const auto ring_samples = std::max<std::size_t>(
+            kMinRingSamples, static_cast<std::size_t>(options_.ring_seconds * rate));
+        ring_ = std::make_unique<SpscRing<float>>(ring_samples);
+        gaps_ = std::make_unique<SpscRing<Gap>>(kGapSlots);
+    } catch (const std::bad_alloc&) {
+        return "not enough memory to record";
+    }
+    samples_ = {};
+    known_gaps_.clear();
+    pushed_ = 0;
+    pending_gap_ = {};
+    taken_ = 0;
+    lost_frames_ = 0;
     lost_ = false;
+    out_of_memory_ = false;
     blocks_ = 0;
     dropped_ = 0;
 
     recording_ = true;
     AudioError error = device.open_input(
-        rate, [this](const float* samples, std::int64_t frames) { on_block(samples, frames); });
+        rate, [this](const float* samples, std::int64_t frames, std::int64_t lost_before) {
+            on_block(samples, frames, lost_before);
+        });
     if (!error) {
         error = device.start_input();
         if (error) device.close_input();
@@ -58,10 +73,19 @@ RecordingResult MonoRecorder::stop() {
     AudioError stop_error = device_->stop_input();
     AudioError close_error = device_->close_input();
     device_ = nullptr;
-    drain_now();
+    // The callback no longer runs: what it still held back is read here.
+    try {
+        drain_now();
+        if (pending_gap_.count > 0) append_silence(pending_gap_.count);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
+    }
 
     result.dropped_blocks = dropped_.load();
-    if (lost_) {
+    result.lost_frames = lost_frames_;
+    if (out_of_memory_) {
+        result.error = "not enough memory for the recording";
+    } else if (lost_) {
         result.error = "the input device was lost during the recording";
     } else if (stop_error) {
         result.error = stop_error;
@@ -70,25 +94,83 @@ RecordingResult MonoRecorder::stop() {
     } else if (samples_.empty()) {
         result.error = "no block arrived";
     }
-    result.samples = std::move(samples_);
+    if (!result.error) {
+        try {
+            result.samples.assign(samples_.begin(), samples_.end());
+        } catch (const std::bad_alloc&) {
+            result.error = "not enough memory for the recording";
+        }
+    }
     samples_ = {};
+    known_gaps_.clear();
     ring_.reset();
+    gaps_.reset();
     return result;
 }
 
-void MonoRecorder::on_block(const float* samples, std::int64_t frames) noexcept {
+void MonoRecorder::on_block(const float* samples, std::int64_t frames,
+                            std::int64_t lost_before) noexcept {
     if (!recording_.load(std::memory_order_acquire) || frames <= 0) return;
-    // A full ring means the drain thread is far behind: drop rather than wait.
-    if (!ring_->try_push(samples, static_cast<std::size_t>(frames))) {
+    auto note_gap = [this](std::int64_t n) {
+        if (n <= 0) return;
+        if (pending_gap_.count == 0) pending_gap_.position = pushed_;
+        pending_gap_.count += n;
+    };
+    note_gap(lost_before);
+    // A gap is told before the samples after it, so that the drain thread,
+    // which reads the gaps after the samples it may take, never misses one.
+    if (pending_gap_.count > 0 && gaps_->try_push(&pending_gap_, 1)) pending_gap_ = {};
+    // A full ring means the drain thread is far behind: the block is lost
+    // rather than waited for.
+    if (pending_gap_.count == 0 && ring_->try_push(samples, static_cast<std::size_t>(frames))) {
+        pushed_ += static_cast<std::uint64_t>(frames);
+    } else {
+        note_gap(frames);
         dropped_.fetch_add(1, std::memory_order_relaxed);
     }
     blocks_.fetch_add(1, std::memory_order_release);
 }
 
+void MonoRecorder::append(const float* samples, std::size_t n) {
+    if (options_.memory_limit_samples && samples_.size() + n > options_.memory_limit_samples)
+        throw std::bad_alloc();
+    samples_.insert(samples_.end(), samples, samples + n);
+}
+
+void MonoRecorder::append_silence(std::int64_t n) {
+    if (options_.memory_limit_samples &&
+        samples_.size() + static_cast<std::size_t>(n) > options_.memory_limit_samples)
+        throw std::bad_alloc();
+    samples_.resize(samples_.size() + static_cast<std::size_t>(n), 0.0f);
+    lost_frames_ += n;
+}
+
 void MonoRecorder::drain_now() {
-    ring_->drain([this](const float* samples, std::size_t n) {
-        samples_.insert(samples_.end(), samples, samples + n);
-    });
+    // Samples first, then the gaps: every gap before those samples is known.
+    const std::size_t available = ring_->readable();
+    gaps_->drain(
+        [this](const Gap* g, std::size_t n) { known_gaps_.insert(known_gaps_.end(), g, g + n); });
+    auto fill_gaps_at = [&](std::uint64_t position) {
+        while (!known_gaps_.empty() && known_gaps_.front().position <= position) {
+            append_silence(known_gaps_.front().count);
+            known_gaps_.pop_front();
+        }
+    };
+    ring_->drain(
+        [&](const float* s, std::size_t n) {
+            while (n > 0) {
+                fill_gaps_at(taken_);
+                std::size_t part = n;
+                if (!known_gaps_.empty())
+                    part = std::min<std::uint64_t>(n, known_gaps_.front().position - taken_);
+                append(s, part);
+                s += part;
+                n -= part;
+                taken_ += part;
+            }
+        },
+        available);
+    fill_gaps_at(taken_);
 }
 
 void MonoRecorder::drain_loop() {
@@ -100,7 +182,15 @@ void MonoRecorder::drain_loop() {
         drain_wake_.wait_for(lock, options_.drain_period, [this] { return drain_quit_; });
         if (drain_quit_) break;
         lock.unlock();
-        drain_now();
+        try {
+            drain_now();
+        } catch (const std::bad_alloc&) {
+            // The recording fails; the callback keeps nothing more.
+            out_of_memory_ = true;
+            recording_ = false;
+            lock.lock();
+            break;
+        }
         const std::int64_t blocks = blocks_.load(std::memory_order_acquire);
         const auto now = Clock::now();
         if (blocks != seen_blocks) {

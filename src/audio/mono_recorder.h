@@ -1,12 +1,16 @@
 #pragma once
 // A microphone recording of free length. The audio callback copies each block
 // into a pre-allocated lock-free ring; a drain thread of the recorder moves the
-// samples into a growing vector while the recording runs, so the callback never
-// locks, waits or allocates and the length is bounded only by memory.
+// samples into a growing array of 32-bit floats while the recording runs, so
+// the callback never locks, waits or allocates and the length is bounded only
+// by memory. Frames lost on the way (a full ring, an input overflow of the
+// device) are replaced by silence of their length, so that the time axis of
+// the recording stays true.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,12 +24,16 @@ struct RecorderOptions {
     std::chrono::milliseconds drain_period{20};
     // No block for this long while recording: the device is taken as lost.
     std::chrono::milliseconds stall_timeout{3000};
+    // Tests only: growing the samples beyond this many fails as when memory
+    // runs out (0: no limit).
+    std::size_t memory_limit_samples = 0;
 };
 
 struct RecordingResult {
-    std::vector<double> samples;  // every frame received, in arrival order
-    AudioError error;             // set when the recording failed
-    std::int64_t dropped_blocks = 0;
+    std::vector<double> samples;      // every frame, lost ones as silence, in order
+    AudioError error;                 // set when the recording failed
+    std::int64_t dropped_blocks = 0;  // blocks that found the ring full
+    std::int64_t lost_frames = 0;     // frames replaced by silence
 };
 
 class MonoRecorder {
@@ -41,27 +49,48 @@ public:
     AudioError start(AudioDevice& device, int rate);
 
     // Stops and closes the stream and returns the samples. Fails when no
-    // recording runs, when no block arrived, or when the device was lost.
+    // recording runs, when no block arrived, when the device was lost or
+    // memory ran out.
     RecordingResult stop();
 
     bool is_recording() const { return recording_.load(); }
     // Whether the running recording has lost its device (stream ended by
-    // itself, or no block for `stall_timeout`); stop() will then fail.
-    bool device_lost() const { return lost_.load(); }
+    // itself, or no block for `stall_timeout`) or has run out of memory;
+    // stop() will then fail.
+    bool device_lost() const { return lost_.load() || out_of_memory_.load(); }
     std::int64_t dropped_blocks() const { return dropped_.load(); }
 
 private:
-    void on_block(const float* samples, std::int64_t frames) noexcept;
+    // Where frames went missing: `count` frames before the frame that would
+    // have been at `position`.
+    struct Gap {
+        std::uint64_t position = 0;
+        std::int64_t count = 0;
+    };
+
+    void on_block(const float* samples, std::int64_t frames, std::int64_t lost_before) noexcept;
     void drain_loop();
     void drain_now();
+    void append(const float* samples, std::size_t n);
+    void append_silence(std::int64_t n);
 
     RecorderOptions options_;
     AudioDevice* device_ = nullptr;
     std::unique_ptr<SpscRing<float>> ring_;
-    std::vector<double> samples_;  // drain thread while running, then stop()
+    std::unique_ptr<SpscRing<Gap>> gaps_;
+    // Audio thread only (read by stop() once the stream is closed).
+    std::uint64_t pushed_ = 0;
+    Gap pending_gap_;
+
+    // Drain thread while running, then stop().
+    std::vector<float> samples_;
+    std::deque<Gap> known_gaps_;
+    std::uint64_t taken_ = 0;  // samples taken from the ring
+    std::int64_t lost_frames_ = 0;
 
     std::atomic<bool> recording_{false};
     std::atomic<bool> lost_{false};
+    std::atomic<bool> out_of_memory_{false};
     std::atomic<std::int64_t> blocks_{0};
     std::atomic<std::int64_t> dropped_{0};
 

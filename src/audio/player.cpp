@@ -11,12 +11,13 @@ AudioError Player::start(std::vector<float> samples, int rate) {
     return device_.play(std::move(samples), rate);
 }
 
-void Player::wait() { device_.wait_playback(); }
+AudioError Player::wait(std::stop_token stop) { return device_.wait_playback(std::move(stop)); }
 
 void Player::stop() { device_.stop_playback(); }
 
-AudioError Player::play(const double* samples, std::int64_t count, int rate) {
+AudioError Player::play(const double* samples, std::int64_t count, int rate, std::stop_token stop) {
+    // A stop asked before the sound starts is kept: nothing is heard then.
+    if (stop.stop_requested()) return std::nullopt;
     if (AudioError error = start(samples, count, rate)) return error;
-    wait();
-    return std::nullopt;
+    return wait(std::move(stop));
 }

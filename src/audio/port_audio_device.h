@@ -1,15 +1,27 @@
 #pragma once
-// The sound device of the running program, through PortAudio. Every call but
-// the audio callbacks is serialised by one lock, so the main thread, the
-// workers and the recorder's drain thread may share one instance.
+// The sound device of the running program, through PortAudio. It may be shared
+// by the main thread, the workers and the recorder's drain thread. No call
+// that can hang on a stalled sound server (stopping, closing, re-enumerating)
+// holds a lock that another caller waits on for long: such calls run on a
+// thread of their own and the caller waits for them at most `answer_timeout`.
+#include <chrono>
 #include <memory>
 
 #include "audio/audio_device.h"
 
+struct PortAudioTimeouts {
+    // How long a caller waits for a device call that may hang.
+    std::chrono::milliseconds answer_timeout{1500};
+    // A playback whose sound doesn't advance for this long has failed.
+    std::chrono::milliseconds playback_stall{3000};
+};
+
 class PortAudioDevice final : public AudioDevice {
 public:
-    // Silences the console output of ALSA and JACK, then initialises PortAudio.
-    PortAudioDevice();
+    // Silences the console output of ALSA, JACK and PortAudio, then
+    // initialises PortAudio.
+    explicit PortAudioDevice(PortAudioTimeouts timeouts = {});
+    // Waits for the calls still finishing in the background.
     ~PortAudioDevice() override;
     PortAudioDevice(const PortAudioDevice&) = delete;
     PortAudioDevice& operator=(const PortAudioDevice&) = delete;
@@ -31,11 +43,16 @@ public:
                              std::vector<float>& interleaved) override;
 
     AudioError play(std::vector<float> samples, int rate) override;
-    void wait_playback() override;
+    AudioError wait_playback(std::stop_token stop = {}) override;
     void stop_playback() override;
 
     struct Impl;
 
 private:
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
+
+// Drops the lines that PortAudio prints on the standard error when a device
+// fails ("Expression '…' failed in '…pa_linux_alsa.c'…"); everything else
+// written there goes through unchanged. Done once per process.
+void silence_portaudio_messages();

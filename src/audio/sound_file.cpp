@@ -150,6 +150,11 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
                               std::int64_t block_frames) {
     if (utf8_path.empty()) return failure("no file name");
     try {
+        // Only a regular file (or a link to one) is opened: a FIFO or a device
+        // would block the opening or the reading for good.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::status(fs_path(utf8_path), ec)))
+            return failure("not a regular file");
         const QuietStderr quiet;
         SF_INFO info{};
         SndfileHandle file(open_utf8(utf8_path, SFM_READ, &info));

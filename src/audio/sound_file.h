@@ -27,7 +27,8 @@ using ReadProgress = std::function<bool(double fraction)>;
 
 // Reads the whole file at `utf8_path` block by block, keeping channel 0 only:
 // peak memory is about 8 bytes per frame plus one block. A file that can't be
-// opened or decoded, or holds no frame, gives an error. A file shorter than
+// opened or decoded, that is not a regular file (or a link to one: a FIFO
+// would block for good) or holds no frame, gives an error. A file shorter than
 // its header claims gives the frames that could be read. The standard error is
 // silenced meanwhile (the MP3 decoder prints notes about damaged frames).
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress = {},

@@ -35,13 +35,19 @@ public:
         return true;
     }
 
-    // Consumer only. Hands every item available now to `sink(const T*, count)`
-    // in order (in at most two calls) and returns how many there were.
+    // Consumer only. How many items can be drained now.
+    std::size_t readable() const noexcept {
+        return head_.load(std::memory_order_acquire) - tail_.load(std::memory_order_relaxed);
+    }
+
+    // Consumer only. Hands every item available now, at most `max`, to
+    // `sink(const T*, count)` in order (in at most two calls) and returns how
+    // many there were. Items are consumed once `sink` has returned.
     template <typename Sink>
-    std::size_t drain(Sink&& sink) {
+    std::size_t drain(Sink&& sink, std::size_t max = static_cast<std::size_t>(-1)) {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);
         const std::size_t head = head_.load(std::memory_order_acquire);
-        const std::size_t n = head - tail;
+        const std::size_t n = std::min(head - tail, max);
         if (n == 0) return 0;
         const std::size_t start = tail & mask_;
         const std::size_t first = std::min(n, buffer_.size() - start);

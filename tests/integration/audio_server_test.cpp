@@ -4,6 +4,7 @@
 // one at a time.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -196,10 +197,88 @@ TEST_F(SoundServer, StopEndsAPlaybackAtOnce) {
               std::nullopt);
     std::this_thread::sleep_for(200ms);
     const auto stopped_at = Clock::now();
-    std::thread stopper([&] { player.stop(); });
-    player.wait();
+    std::stop_source stop;
+    std::thread stopper([&] { stop.request_stop(); });
+    EXPECT_EQ(player.wait(stop.get_token()), std::nullopt);
     stopper.join();
     EXPECT_LT(Clock::now() - stopped_at, 1s);
+}
+
+// The pid of this process's own server: scripts/sound-server writes it beside
+// the server's runtime folder.
+std::optional<pid_t> own_server_pid() {
+    const char* runtime = std::getenv("PULSE_RUNTIME_PATH");
+    if (!runtime) return std::nullopt;
+    std::ifstream in(std::filesystem::path(runtime).parent_path() / "pid");
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) return pid;
+    return std::nullopt;
+}
+
+// The server stops answering (SIGSTOP) until this is destroyed (SIGCONT).
+class StalledServer {
+public:
+    explicit StalledServer(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~StalledServer() { ::kill(pid_, SIGCONT); }
+    StalledServer(const StalledServer&) = delete;
+    StalledServer& operator=(const StalledServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST_F(SoundServer, AStalledServerFailsAPlaybackAndARecordingWithinSeconds) {
+    const std::optional<pid_t> pid = own_server_pid();
+    if (!pid) GTEST_SKIP() << "the server's pid is not known";
+    use_source("vt_out.monitor");
+    constexpr int kRate = 44100;
+    const std::vector<double> sound = tone(440, 20.0, kRate);
+    Player player(device_);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device_, kRate), std::nullopt);
+    ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
+              std::nullopt);
+    std::this_thread::sleep_for(300ms);
+    {
+        StalledServer stalled(*pid);
+        const auto stalled_at = Clock::now();
+        EXPECT_NE(player.wait(), std::nullopt);
+        const double playback_s = seconds_since(stalled_at);
+        while (!recorder.device_lost() && Clock::now() - stalled_at < 10s)
+            std::this_thread::sleep_for(10ms);
+        const double lost_s = seconds_since(stalled_at);
+        const auto stop_at = Clock::now();
+        const RecordingResult result = recorder.stop();
+        const double stop_s = seconds_since(stop_at);
+        EXPECT_NE(result.error, std::nullopt);
+        EXPECT_LT(playback_s, 6.0);
+        EXPECT_LT(lost_s, 6.0);
+        EXPECT_LT(stop_s, 3.5);
+        // A new playback doesn't hang either.
+        const auto again_at = Clock::now();
+        // (It fails to start, or starts and fails.)
+        if (!player.start(sound.data(), kRate, kRate)) {
+            EXPECT_NE(player.wait(), std::nullopt);
+        }
+        const double again_s = seconds_since(again_at);
+        EXPECT_LT(again_s, 6.0);
+        std::printf(
+            "stalled server: playback failed after %.2f s, recording lost after %.2f s, "
+            "its stop took %.2f s, a new playback failed after %.2f s\n",
+            playback_s, lost_s, stop_s, again_s);
+    }
+    // Once the server answers again, what was given up is closed and sound works.
+    bool works = false;
+    for (const auto start = Clock::now(); !works && Clock::now() - start < 10s;) {
+        std::this_thread::sleep_for(100ms);
+        works = device_.refresh();
+    }
+    EXPECT_TRUE(works);
+    EXPECT_EQ(player.play(sound.data(), kRate / 10, kRate), std::nullopt);
 }
 
 TEST_F(SoundServer, RecorderRecordsAToneFedIntoTheMicrophoneSink) {
@@ -307,6 +386,30 @@ TEST_F(SoundServer, MicrophoneTestFailsOnceTheServerHasGone) {
     std::filesystem::remove_all(dir);
     double latence = 0;
     EXPECT_TRUE(test_microphone(device_, latence));  // the first server again
+}
+
+TEST_F(SoundServer, AServerThatGoesAwayDuringAPlaybackFailsIt) {
+    const auto dir = temp_dir("killed_server");
+    ASSERT_NE(run("'" + kScript.string() + "' start '" + dir.string() + "'").find("running"),
+              std::string::npos);
+    {
+        ServerEnvironment environment(dir / "env");
+        ASSERT_TRUE(device_.refresh());
+        constexpr int kRate = 44100;
+        const std::vector<double> sound = tone(440, 20.0, kRate);
+        Player player(device_);
+        ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
+                  std::nullopt);
+        std::this_thread::sleep_for(300ms);
+        const auto killed_at = Clock::now();
+        run("'" + kScript.string() + "' stop '" + dir.string() + "'");
+        EXPECT_NE(player.wait(), std::nullopt);
+        const double failed_s = seconds_since(killed_at);
+        EXPECT_LT(failed_s, 6.0);
+        std::printf("server gone: playback failed after %.2f s\n", failed_s);
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(device_.refresh());  // the first server again
 }
 
 }  // namespace

@@ -42,16 +42,38 @@ void FakeAudioDevice::set_stereo_data(std::vector<float> interleaved) {
     stereo_data_ = std::move(interleaved);
 }
 
-bool FakeAudioDevice::deliver(const std::vector<float>& block) {
+bool FakeAudioDevice::deliver(const std::vector<float>& block, std::int64_t lost_before) {
     std::lock_guard delivering(deliver_mutex_);
     InputCallback callback;
     {
         std::lock_guard lock(mutex_);
-        if (!started_ || lost_ || !callback_) return false;
+        if (!started_ || lost_ || stall_ || !callback_) return false;
         callback = callback_;
     }
-    callback(block.data(), static_cast<std::int64_t>(block.size()));
+    callback(block.data(), static_cast<std::int64_t>(block.size()), lost_before);
     return true;
+}
+
+void FakeAudioDevice::set_block_stop(bool block) {
+    std::lock_guard lock(mutex_);
+    block_stop_ = block;
+    playback_changed_.notify_all();
+}
+
+void FakeAudioDevice::set_stall(bool stall) {
+    std::lock_guard lock(mutex_);
+    stall_ = stall;
+    playback_changed_.notify_all();
+}
+
+std::vector<std::thread::id> FakeAudioDevice::hanging_call_threads() const {
+    std::lock_guard lock(mutex_);
+    return hanging_call_threads_;
+}
+
+void FakeAudioDevice::hanging_call(std::unique_lock<std::mutex>& lock, bool blocks) {
+    hanging_call_threads_.push_back(std::this_thread::get_id());
+    if (blocks) playback_changed_.wait(lock, [this] { return !block_stop_ && !stall_; });
 }
 
 void FakeAudioDevice::lose_input() {
@@ -134,7 +156,8 @@ AudioError FakeAudioDevice::start_input() {
 
 AudioError FakeAudioDevice::stop_input() {
     std::lock_guard delivering(deliver_mutex_);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, true);
     if (!open_) return "no input stream is open";
     started_ = false;
     return std::nullopt;
@@ -142,7 +165,8 @@ AudioError FakeAudioDevice::stop_input() {
 
 AudioError FakeAudioDevice::close_input() {
     std::lock_guard delivering(deliver_mutex_);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, true);
     if (!open_) return "no input stream is open";
     open_ = false;
     started_ = false;
@@ -177,13 +201,20 @@ AudioError FakeAudioDevice::play(std::vector<float> samples, int rate) {
     return std::nullopt;
 }
 
-void FakeAudioDevice::wait_playback() {
+AudioError FakeAudioDevice::wait_playback(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    playback_changed_.wait(lock, [this] { return !playing_; });
+    hanging_call(lock, false);
+    playback_changed_.wait(lock, stop, [this] { return !playing_ || stall_; });
+    const bool stalled = playing_ && stall_;
+    playing_ = false;
+    playback_changed_.notify_all();
+    if (stalled) return "scripted stall of the output device";
+    return std::nullopt;
 }
 
 void FakeAudioDevice::stop_playback() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, true);
     playing_ = false;
     playback_changed_.notify_all();
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "audio/audio_device.h"
 
@@ -34,11 +35,18 @@ public:
     // zeros to the frames asked for.
     void set_stereo_data(std::vector<float> interleaved);
 
-    // Runs the input callback with `block` when a stream is started; returns
-    // whether it did.
-    bool deliver(const std::vector<float>& block);
+    // Runs the input callback with `block` (after `lost_before` frames lost to
+    // an input overflow) when a stream is started; returns whether it did.
+    bool deliver(const std::vector<float>& block, std::int64_t lost_before = 0);
     // The input stream ends by itself, as when the microphone is unplugged.
     void lose_input();
+    // Stopping and closing streams (stop_input, close_input, stop_playback)
+    // block until this is turned off again, as on a server that hangs.
+    void set_block_stop(bool block);
+    // The device stops answering: no input block arrives any more, a playback
+    // wait reports the stall (as the real device does after its delay), and
+    // stops block as with set_block_stop until the stall is turned off.
+    void set_stall(bool stall);
 
     // --- What happened ---
     int refresh_count() const;
@@ -48,6 +56,9 @@ public:
     std::vector<Played> played() const;
     std::optional<StereoRequest> last_stereo_request() const;
     bool playing() const;
+    // The threads that made a call which may hang on a real device (stop,
+    // close, wait for a playback), in order.
+    std::vector<std::thread::id> hanging_call_threads() const;
 
     // --- AudioDevice ---
     bool refresh() override;
@@ -61,12 +72,18 @@ public:
     AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
                              std::vector<float>& interleaved) override;
     AudioError play(std::vector<float> samples, int rate) override;
-    void wait_playback() override;
+    AudioError wait_playback(std::stop_token stop = {}) override;
     void stop_playback() override;
 
 private:
+    // Notes a call that may hang and waits while stops are blocked.
+    void hanging_call(std::unique_lock<std::mutex>& lock, bool blocks);
+
     mutable std::mutex mutex_;
-    std::condition_variable playback_changed_;
+    std::condition_variable_any playback_changed_;
+    bool block_stop_ = false;
+    bool stall_ = false;
+    std::vector<std::thread::id> hanging_call_threads_;
     std::set<int> accepted_rates_;
     std::optional<InputInfo> input_;
     bool fail_open_ = false;

@@ -85,6 +85,20 @@ TEST(AnalyseCommandErrors, BrokenFileSaysSoAndReturnsOne) {
     EXPECT_GT(err.str().size(), std::string("Lecture du fichier audio impossible !\n").size());
 }
 
+#ifndef _WIN32
+TEST(AnalyseCommandErrors, AFifoSaysSoAndReturnsOneAtOnce) {
+    TempDir dir;
+    const std::string path = dir.file("fifo.wav");
+    std::ostringstream out, err;
+    int status = -1;
+    EXPECT_TRUE(returns_without_a_writer(path, [&] {
+        status = run_analyse({"--analyse", path}, out, err);
+    }));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str().rfind("Lecture du fichier audio impossible !\n", 0), 0u) << err.str();
+}
+#endif
+
 TEST(AnalyseCommandErrors, UnwritableCsvReturnsOne) {
     TempDir dir;
     const std::string path = dir.file("a.wav");

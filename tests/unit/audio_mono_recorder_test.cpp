@@ -147,7 +147,7 @@ TEST(MonoRecorder, BlocksThatStopComingAreALostDevice) {
     EXPECT_NE(recorder.stop().error, std::nullopt);
 }
 
-TEST(MonoRecorder, DropsWholeBlocksWhenTheDrainFallsBehindWithoutBlockingTheCallback) {
+TEST(MonoRecorder, BlocksThatFindTheRingFullBecomeSilenceWithoutBlockingTheCallback) {
     FakeAudioDevice device;
     device.set_input(kMicrophone);
     RecorderOptions options;
@@ -164,9 +164,44 @@ TEST(MonoRecorder, DropsWholeBlocksWhenTheDrainFallsBehindWithoutBlockingTheCall
     const RecordingResult result = recorder.stop();
     EXPECT_EQ(result.error, std::nullopt);
     EXPECT_EQ(result.dropped_blocks, 70 - 65);
-    ASSERT_EQ(result.samples.size(), 65000u);
+    EXPECT_EQ(result.lost_frames, 5000);
+    // The length stays true: 70 blocks, the last five silent.
+    ASSERT_EQ(result.samples.size(), 70000u);
     EXPECT_EQ(result.samples.front(), 0.0);
-    EXPECT_EQ(result.samples.back(), 64.0);
+    EXPECT_EQ(result.samples[64999], 64.0);
+    for (std::size_t i = 65000; i < 70000; ++i) ASSERT_EQ(result.samples[i], 0.0) << i;
+}
+
+TEST(MonoRecorder, FramesTheDeviceLostBecomeSilenceInTheirPlace) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 8000), std::nullopt);
+    device.deliver({1, 2});
+    device.deliver({3}, 4);  // an input overflow lost 4 frames before this block
+    std::thread audio_thread([&] { device.deliver({5, 6}, 2); });
+    audio_thread.join();
+    const RecordingResult result = recorder.stop();
+    ASSERT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 0, 0, 0, 0, 3, 0, 0, 5, 6}));
+    EXPECT_EQ(result.lost_frames, 6);
+    EXPECT_EQ(result.dropped_blocks, 0);
+}
+
+TEST(MonoRecorder, RunningOutOfMemoryFailsTheRecordingWithoutEndingTheProcess) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    RecorderOptions options;
+    options.drain_period = 1ms;
+    options.memory_limit_samples = 1000;
+    MonoRecorder recorder(options);
+    ASSERT_EQ(recorder.start(device, 8000), std::nullopt);
+    for (int i = 0; i < 3; ++i) device.deliver(std::vector<float>(600, 0.5f));
+    EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
+    const RecordingResult result = recorder.stop();
+    EXPECT_NE(result.error, std::nullopt);
+    EXPECT_TRUE(result.samples.empty());
+    EXPECT_FALSE(device.input_open());
 }
 
 }  // namespace

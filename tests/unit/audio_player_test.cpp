@@ -18,17 +18,43 @@ TEST(Player, PlaysTheSamplesAsFloatsAtTheRate) {
     EXPECT_EQ(played[0].rate, 10000);
 }
 
-TEST(Player, StopFromAnotherThreadEndsTheWait) {
+TEST(Player, AStopAskedFromAnotherThreadEndsTheWait) {
+    FakeAudioDevice device;
+    device.set_block_playback_until_stopped(true);
+    device.set_block_stop(true);  // the waiting thread stops the sound itself
+    Player player(device);
+    const std::vector<double> samples(1000, 0.1);
+    ASSERT_EQ(player.start(samples.data(), 1000, 44100), std::nullopt);
+    EXPECT_TRUE(device.playing());
+    std::stop_source stop;
+    std::thread stopper([&] { stop.request_stop(); });
+    EXPECT_EQ(player.wait(stop.get_token()), std::nullopt);  // for ever without the stop
+    stopper.join();
+    EXPECT_FALSE(device.playing());
+}
+
+TEST(Player, AStopAskedBeforeTheStartPlaysNothing) {
+    FakeAudioDevice device;
+    device.set_block_playback_until_stopped(true);
+    Player player(device);
+    std::stop_source stop;
+    stop.request_stop();
+    const std::vector<double> samples(1000, 0.1);
+    EXPECT_EQ(player.play(samples.data(), 1000, 44100, stop.get_token()), std::nullopt);
+    EXPECT_TRUE(device.played().empty());
+    EXPECT_FALSE(device.playing());
+}
+
+TEST(Player, AStalledDeviceEndsTheWaitWithAnError) {
     FakeAudioDevice device;
     device.set_block_playback_until_stopped(true);
     Player player(device);
     const std::vector<double> samples(1000, 0.1);
     ASSERT_EQ(player.start(samples.data(), 1000, 44100), std::nullopt);
-    EXPECT_TRUE(device.playing());
-    std::thread stopper([&] { player.stop(); });
-    player.wait();  // would block for ever without the stop
-    stopper.join();
-    EXPECT_FALSE(device.playing());
+    std::thread stall([&] { device.set_stall(true); });
+    EXPECT_NE(player.wait(), std::nullopt);
+    stall.join();
+    device.set_stall(false);
 }
 
 TEST(Player, AnEmptyRangeEndsAtOnce) {

@@ -78,6 +78,27 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"Folder", [](const TempDir& d) { return d.file(""); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+TEST(SoundFileRead, AFifoIsRefusedWithoutWaitingForAWriter) {
+    TempDir dir;
+    SoundFileData d;
+    EXPECT_TRUE(returns_without_a_writer(dir.file("fifo.wav"),
+                                         [&] { d = read_sound_file(dir.file("fifo.wav")); }));
+    EXPECT_FALSE(d.ok());
+    EXPECT_EQ(d.samples, nullptr);
+}
+
+TEST(SoundFileRead, ALinkToARegularFileIsRead) {
+    TempDir dir;
+    ASSERT_TRUE(write_test_sound(dir.file("vrai.wav"), kWavFloat, 1, 8000, 800,
+                                 [](std::int64_t i, int) { return sine(i, 100, 8000, 0.5); }));
+    std::filesystem::create_symlink(dir.file("vrai.wav"), dir.file("lien.wav"));
+    const SoundFileData d = read_sound_file(dir.file("lien.wav"));
+    ASSERT_TRUE(d.ok()) << d.error;
+    EXPECT_EQ(d.frames, 800);
+}
+#endif
+
 TEST(SoundFileRead, StereoKeepsChannelZeroAndReportsTheFile) {
     TempDir dir;
     const std::string path = dir.file("stereo.wav");

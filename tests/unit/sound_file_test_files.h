@@ -1,6 +1,11 @@
 #pragma once
 // Sound files made by the tests, in a temporary folder removed afterwards.
 #include <sndfile.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cmath>
@@ -8,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <numbers>
 #include <random>
 #include <string>
@@ -74,3 +80,23 @@ inline std::string read_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+#ifndef _WIN32
+// Makes a FIFO at `path` and runs `f` (which opens it) on a thread. Opening a
+// FIFO waits for a writer: if `f` hasn't returned after 5 s, a writer comes
+// and goes so that the test ends (and fails) instead of hanging. Returns
+// whether `f` returned by itself in time.
+template <typename F>
+bool returns_without_a_writer(const std::string& path, F&& f) {
+    if (mkfifo(path.c_str(), 0600) != 0) return false;
+    auto done = std::async(std::launch::async, std::forward<F>(f));
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    if (writer >= 0) ::close(writer);
+    done.get();
+    return false;
+}
+#endif
