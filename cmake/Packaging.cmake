@@ -42,11 +42,12 @@ install(FILES ${_pkg}/vel_turi-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mim
 install(DIRECTORY ${_pkg}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 # The menu entry starts the program in its data folder, an absolute path known
-# only at install time (cpack installs into /usr whatever the build's prefix).
+# only at install time (cpack installs into /usr whatever the build's prefix); file(INSTALL)
+# adds DESTDIR itself.
 install(CODE "
     set(VT_DATA_DIR \"\${CMAKE_INSTALL_PREFIX}/${VT_DATA_DIR}\")
     configure_file(\"${_pkg}/${VT_APP_ID}.desktop.in\" \"${_out}/${VT_APP_ID}.desktop\" @ONLY)
-    file(INSTALL DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
          TYPE FILE FILES \"${_out}/${VT_APP_ID}.desktop\")
 ")
 
