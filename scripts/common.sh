@@ -13,6 +13,8 @@ PACKAGES=(
 
 )
 TEST_PACKAGES=(pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth)
+# Building the Debian package (dpkg-shlibdeps, file) and checking it.
+PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -40,4 +42,18 @@ configure_and_build() {
         cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
     fi
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# build_package DIR: the Debian package of the build in DIR, made by CPack;
+# prints its path.
+build_package() {
+    local dir="$1" version arch
+    version="$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$dir/CPackConfig.cmake")"
+    arch="$(dpkg --print-architecture)"
+    rm -f "$dir/vel-turi_${version}_${arch}.deb"
+    (cd "$dir" && cpack -G DEB --config CPackConfig.cmake -B "$dir" >"$dir/cpack.log" 2>&1) || {
+        cat "$dir/cpack.log" >&2
+        return 1
+    }
+    echo "$dir/vel-turi_${version}_${arch}.deb"
 }

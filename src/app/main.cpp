@@ -7,6 +7,9 @@
 #include <QMessageBox>
 #include <QStyleHints>
 #include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/screenshots.h"
@@ -14,11 +17,16 @@
 #include "widgets/data_path.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> statut = lancer_sans_fenetre(argc, argv)) return *statut;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const LigneDeCommande ligne = lire_ligne_de_commande(arguments);
+    if (const std::optional<int> statut =
+            lancer_sans_fenetre(ligne, arguments, std::cout, std::cerr))
+        return *statut;
 
     taire_avertissements();
     QApplication application(argc, argv);
     application.setApplicationName("Vel_turi");
+    application.setDesktopFileName("fr.vel_turi.Vel_turi");  // the menu entry, for the taskbar icon
     const QString dossier_lancement = QDir::currentPath();
     aller_au_dossier_donnees(QCoreApplication::applicationDirPath());
     preparer_polices();
@@ -34,13 +42,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     app->show();
-    QStringList arguments = application.arguments();
-    QString dossier_captures;
-    if (const qsizetype i = arguments.indexOf("--captures"); i > 0 && i + 1 < arguments.size()) {
-        dossier_captures = QDir(dossier_lancement).absoluteFilePath(arguments[i + 1]);
-        arguments.remove(i, 2);
+    if (ligne.fichier)
+        ouvrir_depuis_ligne_de_commande(*app, QString::fromLocal8Bit(*ligne.fichier),
+                                        dossier_lancement);
+    if (ligne.captures) {
+        const QString dossier = QString::fromLocal8Bit(*ligne.captures);
+        return capturer_ecrans(*app, QDir(dossier_lancement).absoluteFilePath(dossier)) ? 0 : 1;
     }
-    ouvrir_depuis_ligne_de_commande(*app, arguments, dossier_lancement);
-    if (!dossier_captures.isEmpty()) return capturer_ecrans(*app, dossier_captures) ? 0 : 1;
     return application.exec();
 }

@@ -13,10 +13,26 @@
 #include "app/analyse_command.h"
 #include "app/app.h"
 
-std::optional<int> lancer_sans_fenetre(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!is_analyse_command(arguments)) return std::nullopt;
-    return run_analyse(arguments, std::cout, std::cerr);
+std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
+                                       const std::vector<std::string>& arguments, std::ostream& out,
+                                       std::ostream& err) {
+    switch (ligne.mode) {
+        case ModeLancement::fenetre:
+            return std::nullopt;
+        case ModeLancement::analyse:
+            return run_analyse(arguments, out, err);
+        case ModeLancement::aide:
+            out << texte_aide();
+            return 0;
+        case ModeLancement::version:
+            out << texte_version();
+            return 0;
+        case ModeLancement::erreur:
+            err << "vel_turi : " << ligne.message << "\n"
+                << texte_usage() << "Pour en savoir plus : vel_turi --help\n";
+            return 2;
+    }
+    return 2;
 }
 
 namespace {
@@ -40,15 +56,11 @@ void preparer_polices() {
         QFont::insertSubstitution("Calibri", "Carlito");
 }
 
-void ouvrir_depuis_ligne_de_commande(App& app, const QStringList& arguments,
+void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
                                      const QString& dossier_lancement) {
-    // The first argument that is not an option names the sound to open.
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].startsWith("--")) continue;
-        app.affichage_analyse_onde_sonore();
-        app.btn_ouvrir_rouge->placer_dans_grille();
-        app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(arguments[i]));
-        app.btn_ouvrir_rouge->retirer_de_grille();
-        return;
-    }
+    if (fichier.isEmpty()) return;
+    app.affichage_analyse_onde_sonore();
+    app.btn_ouvrir_rouge->placer_dans_grille();
+    app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier));
+    app.btn_ouvrir_rouge->retirer_de_grille();
 }

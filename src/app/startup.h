@@ -1,13 +1,21 @@
 #pragma once
 // Start-up steps that come before and around the main window.
-#include <QStringList>
+#include <QString>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 
 class App;
 
-// Runs the modes that need no window (command-line analysis); returns their
-// exit status, or nothing when the window must be started.
-std::optional<int> lancer_sans_fenetre(int argc, char** argv);
+// Runs what needs no window (help, version, command-line analysis, a mistake
+// on the command line); returns its exit status, or nothing when the window
+// must be started.
+std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
+                                       const std::vector<std::string>& arguments, std::ostream& out,
+                                       std::ostream& err);
 
 // Keeps the libraries' own warnings off the console.
 void taire_avertissements();
@@ -18,5 +26,5 @@ void preparer_polices();
 
 // `vel_turi FILE` opens FILE on the analysis screen; a relative FILE is taken
 // from `dossier_lancement`, the working directory the program was started in.
-void ouvrir_depuis_ligne_de_commande(App& app, const QStringList& arguments,
+void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
                                      const QString& dossier_lancement);

@@ -2,8 +2,11 @@
 // make_images: draws every picture of the program's folder "images".
 //
 //   QT_QPA_PLATFORM=offscreen make_images <output folder>
+//   QT_QPA_PLATFORM=offscreen make_images --icons <output folder>
 //
-// tools/make_images.sh builds this tool and runs it into data/images. The pictures
+// tools/make_images.sh builds this tool and runs it into data/images, and with
+// --icons into packaging/icons: the logo at the sizes of the desktop's icon
+// theme, as <n>x<n>/apps/vel_turi.png. The pictures
 // use only the Debian font packages fonts-material-design-icons-iconfont and
 // fonts-roboto-unhinted, read from their installed paths.
 #include <QDir>
@@ -31,13 +34,25 @@ bool writeIco(const QString& path) {
     return true;
 }
 
+// The logo for the desktop menus, in the folders of the hicolor icon theme.
+bool writeThemeIcons(const QDir& out) {
+    bool ok = true;
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QString("%1x%1/apps").arg(side);
+        ok = QDir().mkpath(out.filePath(folder)) &&
+             pics::savePng(pics::logo(side), out.filePath(folder + "/vel_turi.png")) && ok;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == "--icons") return writeThemeIcons(QDir(args[2])) ? 0 : 1;
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: make_images <output folder>\n");
+        std::fprintf(stderr, "usage: make_images [--icons] <output folder>\n");
         return 2;
     }
     if (!pics::scaleSelfCheck()) {
