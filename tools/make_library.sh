@@ -63,7 +63,7 @@ instrument violon_la3.flac "Violon - la3" 40 69
 instrument flute_la3.flac "Flûte - la3" 73 69
 instrument clarinette_la3.flac "Clarinette - la3" 71 69
 instrument trompette_la3.flac "Trompette - la3" 56 69
-instrument orgue_la3.flac "Orgue - la3" 19 69
+instrument orgue_la3.flac "Orgue - la3" 20 69
 instrument piano_la2.flac "Piano - la2 (220 Hz)" 0 57
 instrument piano_la4.flac "Piano - la4 (880 Hz)" 0 81
 instrument accord_do_majeur.flac "Accord de do majeur - piano" 0 60,64,67
