@@ -59,20 +59,23 @@ void App::construire_ecran_analyse() {
     btn_enregistrer_rouge =
         new Mes_Boutons(m, QVariant(), icone_sauvegarder_rouge, icone_sauvegarder_rouge, 5, 0);
     btn_enregistrer_rouge->retirer_de_grille();
-    btn_note = new Mes_Boutons(m, "Sélectionner un signal sonore dans la sonothèque...",
-                               icone_note_blanc, icone_note_vert, 6, 0);
+    btn_note =
+        new Mes_Boutons(m, "Sélectionner un signal sonore dans la sonothèque...", icone_note_blanc,
+                        icone_note_vert, 6, 0, [this] { toplevel_sonotheque(); });
     btn_note_rouge = new Mes_Boutons(m, QVariant(), icone_note_rouge, icone_note_rouge, 6, 0);
     btn_note_rouge->retirer_de_grille();
     btn_spectre = new Mes_Boutons(m, "Afficher/Masquer le spectre en fréquence",
                                   icone_spectre_blanc, icone_spectre_vert, 4, 0);
     btn_tableau = new Mes_Boutons(m, "Afficher la fréquence (en Hz) des notes de la gamme tempérée",
-                                  icone_tableau_blanc, icone_tableau_vert, 7, 0);
-    btn_tableau_rouge =
-        new Mes_Boutons(m, "Masquer la fréquence (en Hz) des notes de la gamme tempérée",
-                        icone_tableau_rouge, icone_tableau_rouge, 7, 0);
+                                  icone_tableau_blanc, icone_tableau_vert, 7, 0,
+                                  [this] { afficher_tableau_frequence(); });
+    btn_tableau_rouge = new Mes_Boutons(
+        m, "Masquer la fréquence (en Hz) des notes de la gamme tempérée", icone_tableau_rouge,
+        icone_tableau_rouge, 7, 0, [this] { fermer_toplevel_tableau(); });
     btn_tableau_rouge->retirer_de_grille();
-    btn_parametres = new Mes_Boutons(m, "Modifier les paramètres du microphone...",
-                                     icone_parametre_blanc, icone_parametre_vert, 8, 0);
+    btn_parametres =
+        new Mes_Boutons(m, "Modifier les paramètres du microphone...", icone_parametre_blanc,
+                        icone_parametre_vert, 8, 0, [this] { toplevel_parametres(); });
     btn_parametres_rouge =
         new Mes_Boutons(m, QVariant(), icone_parametre_rouge, icone_parametre_rouge, 8, 0);
     btn_parametres_rouge->retirer_de_grille();

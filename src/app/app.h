@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/signal_conditioning.h"
+#include "analysis/sound_library.h"
 #include "app/footer_band.h"
 #include "app/logo_title.h"
 #include "app/task_runner.h"
@@ -24,6 +25,13 @@
 #include "widgets/mes_boutons.h"
 
 class QCPAxisRect;
+class QColorDialog;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class Fenetre_dialogue;
+class VolumeSlider;
+class Tooltip;
 class QCustomPlot;
 class QFrame;
 class QPushButton;
@@ -149,6 +157,23 @@ public:
     // The tasks of the recording and the playback (tests reach their pauses).
     TaskRunner& tache_enregistrement() { return *tache_enregistrement_; }
     TaskRunner& tache_lecture() { return *tache_lecture_; }
+
+    // ---- Sound library ----
+    void toplevel_sonotheque();
+    void selection_sonotheque();
+    void fermer_toplevel_sonotheque();
+
+    // ---- Analysis settings dialog ----
+    void toplevel_parametres();
+    void choix_couleur(QPushButton* ref_bouton);
+    void slider_event(int value);
+    void selection_parametres();
+    void fermer_toplevel_parametres();
+
+    // ---- Tempered-scale table window ----
+    void afficher_tableau_frequence();
+    void toplevel_tableau_frequence();
+    void fermer_toplevel_tableau();
 
     // ---- Waveform tools ----
     void on_xlim_changed();
@@ -287,6 +312,27 @@ public:
     Mes_Boutons* label_retour_accueil_vitesse = nullptr;
     Mes_Boutons* parametre_vitesse = nullptr;
     Mes_Boutons* btn_parametres_vitesse_rouge = nullptr;
+
+    // Sound library dialog, while it is open; the list is read anew at each
+    // opening, and the list box fills once the reading is over.
+    QPointer<Fenetre_dialogue> sonotheque_toplevel;
+    QListWidget* listbox_sonotheque = nullptr;
+    std::vector<LibraryEntry> signal_sonotheque;
+    bool liste_sonotheque_lue = false;
+
+    // Analysis settings dialog, while it is open, and its colour picker while
+    // that is open.
+    QPointer<Fenetre_dialogue> parametres_toplevel;
+    QLineEdit* saisie_titre1 = nullptr;
+    QLineEdit* saisie_titre2 = nullptr;
+    QPushButton* btn_couleur_titre_graphique = nullptr;
+    VolumeSlider* slider = nullptr;
+    Tooltip* tooltip_slider = nullptr;
+    QComboBox* optionmenu_parametres = nullptr;
+    QPointer<QColorDialog> selecteur_couleur;
+
+    // Tempered-scale table window, while it is open.
+    QPointer<Fenetre_dialogue> tableau_toplevel;
 
     // The text shown by the footer band on the current screen.
     QString texte_sonotheque() const;
