@@ -165,3 +165,26 @@ TEST_F(Spectre, PointerShowsTheFrequencyTowardsTheMiddle) {
         EXPECT_FALSE(app->cursor_ax2->isShown());
     }
 }
+
+// Near the top of the axes, where one points to read a peak of height 1, and near
+// their corners, the frequency label is moved inside them, whole.
+TEST_F(Spectre, FrequencyLabelStaysWholeInsideTheAxes) {
+    ouvrir_deux_notes();
+    app->btn_spectre->click();
+    QCoreApplication::processEvents();
+    app->fig2->replot();
+    const QRectF axes = app->ax2->rect();
+    struct Point {
+        double x, y;
+    };
+    for (const Point p : {Point{1000.0, 1.09}, Point{3990.0, 1.09}, Point{5.0, 0.01},
+                          Point{3990.0, 0.01}, Point{2000.0, 1.0}}) {
+        PlotMouseEvent e;
+        e.inAxes = true;
+        e.x = p.x;
+        e.y = p.y;
+        app->on_mouse_move_frequence(e);
+        ASSERT_TRUE(app->annotation_frequence);
+        EXPECT_TRUE(axes.contains(app->annotation_frequence->boxRect())) << p.x << ", " << p.y;
+    }
+}
