@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "plot/minmax_summary.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/waveform_plottable.h"
+#include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
 namespace {
@@ -64,14 +66,24 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
     QProgressDialog progression("Lecture du fichier audio...", "Annuler", 0, 1000, parent);
     progression.setWindowTitle("Vel_turi");
     progression.setWindowModality(Qt::ApplicationModal);
+    // Wide enough for its title in the frame, the percentage written in the text
+    // rather than over the bar.
+    progression.setMinimumWidth(460);
+    auto* barre = new QProgressBar(&progression);
+    barre->setTextVisible(false);
+    progression.setBar(barre);
+    progression.setFont(police("Calibri", 16, true));
     progression.setMinimumDuration(500);
     progression.setAutoClose(false);
     progression.setAutoReset(false);
     progression.setValue(0);
     QObject::connect(&progression, &QProgressDialog::canceled, [&] { annule = true; });
     QTimer minuterie;
-    QObject::connect(&minuterie, &QTimer::timeout,
-                     [&] { progression.setValue(static_cast<int>(fraction.load() * 1000)); });
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        const int pour_mille = static_cast<int>(fraction.load() * 1000);
+        progression.setLabelText(QString("Lecture du fichier audio... %1 %").arg(pour_mille / 10));
+        progression.setValue(pour_mille);
+    });
     minuterie.start(50);
     if (!fini) boucle.exec();
     lecteur.join();
@@ -143,7 +155,13 @@ void App::dessiner_son(const SonPrepare& son) {
     const ConditioningResult& c = son.conditionnement;
     duration = c.duration;
     signal_onde->setData(son.resume, UniformGrid{0.0, 1.0, double(samplerate)});
+    // A sound that is no sound (one frame) leaves no duration of the previous one.
+    if (nombre_echantillons() <= 1) text_duree_selection->clear();
+    const QCPRange vue_avant = fig1->xAxis->range();
     fig1->xAxis->setRange(0, duration);
+    // The graph reports changes of range only: a new sound as long as the view
+    // refreshes the duration label and the spectrum all the same.
+    if (fig1->xAxis->range() == vue_avant) on_xlim_changed();
     fig1->yAxis->setRange(-c.vertical_range, c.vertical_range);
     fig1->replot(QCustomPlot::rpQueuedReplot);
     toolbar_fig1->clearHistory();

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +16,7 @@
 #include "audio/mic_level.h"
 #include "audio/port_audio_device.h"
 #include "widgets/data_path.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/window_geometry.h"
 
@@ -56,21 +57,18 @@ App::App(AppServices services) : services_(std::move(services)) {
     if (!services_.choisir_fichier_a_ouvrir)
         services_.choisir_fichier_a_ouvrir = [](QWidget* parent, const QString& titre,
                                                 const QString& dossier, const QString& filtres) {
-            return QFileDialog::getOpenFileName(parent, titre, dossier, filtres);
+            return choisir_fichier_a_ouvrir(parent, titre, dossier, filtres);
         };
     if (!services_.choisir_fichier_a_enregistrer)
         services_.choisir_fichier_a_enregistrer = [](QWidget* parent, const QString& titre,
                                                      const QString& dossier,
                                                      const QString& filtres) {
-            QFileDialog d(parent, titre, dossier, filtres);
-            d.setAcceptMode(QFileDialog::AcceptSave);
-            d.setDefaultSuffix("wav");
-            return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()
-                       ? d.selectedFiles().front()
-                       : QString();
+            return choisir_fichier_a_enregistrer(parent, titre, dossier, filtres, "wav");
         };
     setObjectName("App");
-    chemin_ouvrir = QDir::homePath() + "/Documents";
+    // Documents when the user has that folder; otherwise a dialog started
+    // there would offer "Documents" as the file's name.
+    chemin_ouvrir = dossier_de_depart();
     chemin_enregistrer_sous = chemin_ouvrir;
     lire_images();
 
@@ -96,9 +94,11 @@ App::App(AppServices services) : services_(std::move(services)) {
         if (lire_geometrie(center_fenetre_ecran(r.width(), r.height(), 1024, 768, scaleFactor), g))
             setGeometry(r.x() + g.x, r.y() + g.y, g.largeur, g.hauteur);
     }
-    setMinimumSize(1024, 768);
-    centre->setAutoFillBackground(true);
-    setStyleSheet(QString("QMainWindow { background-color: %1; }").arg(couleur_fond));
+    ajuster_taille_minimale();
+    // The whole window is of the background colour, also around the home panels.
+    centre->setObjectName("centre");
+    centre->setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QString("QMainWindow, #centre { background-color: %1; }").arg(couleur_fond));
     setWindowIcon(QIcon(chemin_donnees("images\\logo.ico")));
 
     construire_accueil();
@@ -191,6 +191,30 @@ void App::lier_touches() {
     auto* echap = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     echap->setContext(Qt::WindowShortcut);
     connect(echap, &QShortcut::activated, this, [this] { touche_escape(); });
+}
+
+void App::ajuster_taille_minimale() {
+    QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!ecran) return;
+    // The window manager tells the frame's size once the window is shown; until
+    // then a generous guess keeps the title bar on small screens.
+    QMargins cadre(8, 32, 8, 8);
+    if (windowHandle() && !windowHandle()->frameMargins().isNull())
+        cadre = windowHandle()->frameMargins();
+    const QRect zone = ecran->availableGeometry();
+    const TaillePicture t = taille_minimale_fenetre(
+        zone.width(), zone.height(), cadre.left() + cadre.right(), cadre.top() + cadre.bottom());
+    if (minimumSize() != QSize(t.largeur, t.hauteur)) setMinimumSize(t.largeur, t.hauteur);
+}
+
+void App::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    ajuster_taille_minimale();
+}
+
+void App::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    ajuster_taille_minimale();
 }
 
 void App::closeEvent(QCloseEvent* event) {

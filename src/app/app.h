@@ -340,6 +340,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -350,6 +352,7 @@ private:
     void construire_graphiques_analyse();
     void construire_ecran_vitesse();
     void lier_touches();
+    void ajuster_taille_minimale();
     void set_status_text(const QString& texte);
     void construire_spectre();
     void spectre_partie_visible();

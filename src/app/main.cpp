@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     const QString dossier_lancement = QDir::currentPath();
     aller_au_dossier_donnees(QCoreApplication::applicationDirPath());
     preparer_polices();
+    charger_traductions_qt();
 
     std::unique_ptr<App> app;
     try {

@@ -1,9 +1,13 @@
 #include "app/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QtGlobal>
 #include <cstdlib>
 #include <iostream>
@@ -47,6 +51,19 @@ void filtre_messages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 void taire_avertissements() {
     if (!std::getenv("VEL_TURI_DEBUG")) qInstallMessageHandler(filtre_messages);
+}
+
+QTranslator* charger_traductions_qt() {
+    auto* traducteur = new QTranslator(QCoreApplication::instance());
+    const QString dossiers[] = {QCoreApplication::applicationDirPath() + "/translations",
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString& dossier : dossiers) {
+        if (traducteur->load(QLocale(QLocale::French, QLocale::France), "qtbase", "_", dossier) &&
+            QCoreApplication::installTranslator(traducteur))
+            return traducteur;
+    }
+    delete traducteur;
+    return nullptr;
 }
 
 void preparer_polices() {

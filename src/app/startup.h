@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 
 class App;
+class QTranslator;
 
 // Runs what needs no window (help, version, command-line analysis, a mistake
 // on the command line); returns its exit status, or nothing when the window
@@ -19,6 +20,12 @@ std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
 
 // Keeps the libraries' own warnings off the console.
 void taire_avertissements();
+
+// Installs Qt's own French translations (the file dialogs' and message boxes'
+// buttons and labels) when they are found: beside the program in
+// "translations", or where Qt keeps them. Returns the translator installed, or
+// null when none was found; the program runs in any case.
+QTranslator* charger_traductions_qt();
 
 // Calibri resolves to its metric twin Carlito where it is not installed, and
 // fonts shipped in the data folder are registered.

@@ -27,6 +27,14 @@ QPointF alignedTopLeft(const QPointF& anchor, const QSizeF& size, Qt::Alignment 
     return {x, y};
 }
 
+// How far to move [lower, upper] so that it lies within [min, max]; when it can't,
+// its lower end goes to min.
+double shiftInto(double lower, double upper, double min, double max) {
+    if (upper - lower > max - min || lower < min) return min - lower;
+    if (upper > max) return max - upper;
+    return 0.0;
+}
+
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
@@ -66,6 +74,16 @@ void RoundedTextItem::layout(QRectF& textRect, QRectF& box, const QPaintDevice* 
     textRect.moveTopLeft(alignedTopLeft(anchor, textRect.size(), mPositionAlignment));
     const double pad = m_paddingFactor * fontPixelSize(font, device);
     box = textRect.adjusted(-pad, -pad, pad, pad);
+    if (!m_keepInside || !clipToAxisRect() || !clipAxisRect()) return;
+    const QRectF axes = clipAxisRect()->rect();
+    if (!axes.contains(anchor - m_offsetPoints * pointScale)) return;
+    // The border is stroked on the box's edge: half of it must fit too.
+    const double half = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF() / 2.0;
+    const QRectF room = axes.adjusted(half, half, -half - 1.0, -half - 1.0);
+    const double dx = shiftInto(box.left(), box.right(), room.left(), room.right());
+    const double dy = shiftInto(box.top(), box.bottom(), room.top(), room.bottom());
+    textRect.translate(dx, dy);
+    box.translate(dx, dy);
 }
 
 QRectF RoundedTextItem::boxRect() const {

@@ -12,6 +12,10 @@
 // surrounds the text with paddingFactor x the font size on every side and rounds its
 // corners with that same radius. Fill and border are drawn at boxOpacity, the text
 // opaque. Rotation is not supported.
+// While its anchor lies inside the clipping axes, a box that would cross an edge of
+// them is moved inside (keepInsideAxes, on by default), so that the label is always
+// read whole; a box larger than the axes keeps its top-left corner inside. An anchor
+// outside the axes leaves the box where it falls, cut by their edges.
 class RoundedTextItem : public QCPItemText {
     Q_OBJECT
 public:
@@ -23,6 +27,8 @@ public:
     double paddingFactor() const { return m_paddingFactor; }
     void setBoxOpacity(double opacity) { m_boxOpacity = opacity; }
     double boxOpacity() const { return m_boxOpacity; }
+    void setKeepInsideAxes(bool keep) { m_keepInside = keep; }
+    bool keepInsideAxes() const { return m_keepInside; }
 
     // The box in widget pixels, as last drawn.
     QRectF boxRect() const;
@@ -36,6 +42,7 @@ private:
     QPointF m_offsetPoints;
     double m_paddingFactor = 0.3;
     double m_boxOpacity = 1.0;
+    bool m_keepInside = true;
 };
 
 // Look of the measurement labels drawn over a graph.

@@ -169,12 +169,14 @@ void WaveformPlottable::draw(QCPPainter* painter) {
         applyDefaultAntialiasingHint(painter);
         drawPoints(painter, first, last, a, b);
     } else {
+        // The columns the points cover, clamped to the axes while still in double: a
+        // view far from the data puts them billions of pixels away.
+        const double firstPixel = std::max<double>(left, std::floor(a));
+        const double lastPixel = std::min<double>(right, std::floor(a + b * (n - 1)));
+        if (!(firstPixel <= lastPixel)) return;
         // Columns are exact pixels: no antialiasing needed.
         painter->setAntialiasing(false);
-        const int firstColumn = static_cast<int>(std::max<double>(left, std::floor(a)));
-        const int lastColumn =
-            static_cast<int>(std::min<double>(right, std::floor(a + b * (n - 1))));
-        drawColumns(painter, firstColumn, lastColumn, a, b);
+        drawColumns(painter, static_cast<int>(firstPixel), static_cast<int>(lastPixel), a, b);
     }
 }
 

@@ -54,7 +54,9 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-// A whole decimal number, optionally signed, with nothing else around it.
+// A whole decimal number, optionally signed, with nothing else around it. One
+// too large for a long long is still a whole number: it saturates, so that it is
+// simply out of range for whoever reads it.
 std::optional<long long> parse_whole_number(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -67,9 +69,11 @@ std::optional<long long> parse_whole_number(std::string_view text) {
     }
     unsigned long long magnitude = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     constexpr auto kMax = static_cast<unsigned long long>(std::numeric_limits<long long>::max());
-    if (magnitude > kMax) return std::nullopt;
+    if (error == std::errc::result_out_of_range || magnitude > kMax)
+        return negative ? std::numeric_limits<long long>::min()
+                        : std::numeric_limits<long long>::max();
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     const auto value = static_cast<long long>(magnitude);
     return negative ? -value : value;
 }

@@ -3,7 +3,59 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
+
+#include "widgets/fonts.h"
+
+const QColor Tooltip::couleur_texte("#333333");
+const QColor Tooltip::couleur_fond("#f2d10e");
+
+// The popup paints its own background: a style-sheet background on a
+// top-level label is never painted, which left a black box without a
+// compositor and no box at all with one. The rounded corners are cut by a
+// window mask, so nothing outside them needs translucency either.
+class TooltipWindow : public QWidget {
+public:
+    TooltipWindow()
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus) {
+        setObjectName("vt_tooltip");
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFont(police("Calibri", 16, true));
+        setWindowOpacity(Tooltip::opacite);
+    }
+
+    void set_texte(const QString& texte) {
+        texte_ = texte;
+        const QSize taille = fontMetrics().size(0, texte_);
+        resize(taille.width() + 2 * kMargeX, taille.height() + 2 * kMargeY);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Tooltip::couleur_fond);
+        p.setPen(Tooltip::couleur_texte);
+        p.setFont(font());
+        p.drawText(rect().adjusted(kMargeX, kMargeY, -kMargeX, -kMargeY),
+                   Qt::AlignLeft | Qt::AlignVCenter, texte_);
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        QPainterPath contour;
+        contour.addRoundedRect(QRectF(rect()), Tooltip::rayon_coins, Tooltip::rayon_coins);
+        setMask(QRegion(contour.toFillPolygon().toPolygon()));
+    }
+
+private:
+    static constexpr int kMargeX = 8;
+    static constexpr int kMargeY = 4;
+    QString texte_;
+};
 
 namespace {
 
@@ -17,17 +69,7 @@ QString texte_de(const QVariant& v) {
 }  // namespace
 
 Tooltip::Tooltip(QWidget* widget, const QVariant& texte) : QObject(widget), widget_(widget) {
-    fenetre_ = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint |
-                                       Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    fenetre_->setObjectName("vt_tooltip");
-    fenetre_->setAttribute(Qt::WA_TranslucentBackground);
-    fenetre_->setAttribute(Qt::WA_ShowWithoutActivating);
-    fenetre_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    fenetre_->setStyleSheet(
-        "QLabel { color: #333333; background-color: #f2d10e; border: 0px solid black;"
-        " border-radius: 6px; padding: 4px 8px; font-family: 'Calibri'; font-size: 16px;"
-        " font-weight: bold; }");
-    fenetre_->setWindowOpacity(0.9);
+    fenetre_ = new TooltipWindow;
     delai_.setSingleShot(true);
     delai_.setInterval(400);
     connect(&delai_, &QTimer::timeout, this, &Tooltip::afficher);
@@ -39,10 +81,11 @@ Tooltip::~Tooltip() { delete fenetre_; }
 
 void Tooltip::configure(const QVariant& texte) {
     texte_ = texte_de(texte);
-    fenetre_->setText(texte_);
-    fenetre_->adjustSize();
+    fenetre_->set_texte(texte_);
     if (texte_.isEmpty()) masquer();
 }
+
+QWidget* Tooltip::fenetre() const { return fenetre_; }
 
 bool Tooltip::est_visible() const { return fenetre_->isVisible(); }
 

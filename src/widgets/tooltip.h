@@ -1,10 +1,12 @@
 #pragma once
 // The program's yellow tooltip: a small styled window shown while the pointer
 // rests over its widget.
-#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
+#include <QWidget>
+
+class TooltipWindow;
 
 class Tooltip : public QObject {
     Q_OBJECT
@@ -16,10 +18,16 @@ public:
     void configure(const QVariant& texte);
     QString texte() const { return texte_; }
     // The popup window, for tests; it exists for the tooltip's whole life.
-    QLabel* fenetre() const { return fenetre_; }
+    QWidget* fenetre() const;
     bool est_visible() const;
     // Shows it at once beside the pointer (a slider's value while it moves).
     void montrer() { afficher(); }
+
+    // Its look: dark grey bold Calibri on yellow, corners rounded, 90 % opaque.
+    static const QColor couleur_texte;
+    static const QColor couleur_fond;
+    static constexpr int rayon_coins = 6;
+    static constexpr double opacite = 0.9;
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
@@ -29,7 +37,7 @@ private:
     void masquer();
 
     QPointer<QWidget> widget_;
-    QLabel* fenetre_ = nullptr;
+    TooltipWindow* fenetre_ = nullptr;
     QTimer delai_;
     QString texte_;
 };

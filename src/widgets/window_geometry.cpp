@@ -1,5 +1,6 @@
 #include "window_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -42,4 +43,11 @@ TaillePicture ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ra
         t.hauteur = static_cast<int>(t.largeur / ratio);
     }
     return t;
+}
+
+TaillePicture taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible,
+                                      int largeur_cadre, int hauteur_cadre) {
+    // Some size is kept whatever the screen claims, so that the window stays usable.
+    return {std::clamp(largeur_disponible - largeur_cadre, 320, 1024),
+            std::clamp(hauteur_disponible - hauteur_cadre, 240, 768)};
 }

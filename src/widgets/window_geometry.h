@@ -30,3 +30,9 @@ struct TaillePicture {
 // The largest size of ratio `ratio` (width / height) that fits the box,
 // each side truncated to a whole pixel.
 TaillePicture ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ratio);
+
+// Smallest size of the main window: 1024 x 768, less where the screen's
+// available area (less the window manager's frame around the window) is
+// smaller, so that the whole window with its title bar fits on the screen.
+TaillePicture taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible,
+                                      int largeur_cadre, int hauteur_cadre);

@@ -1,6 +1,8 @@
 // The main window's screens, footer, keys and closing, driven as a user would.
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include "app_fixture.h"
@@ -40,7 +42,11 @@ TEST_F(AppTest, StartsOnTheHomeScreenWithItsStartingValues) {
     demarrer();
     verifier(*app, accueil);
     EXPECT_EQ(app->windowTitle(), "Vel_turi");
-    EXPECT_EQ(app->minimumSize(), QSize(1024, 768));
+    // 1024 x 768 at most, and never more than the screen can show.
+    const QRect zone = app->screen()->availableGeometry();
+    EXPECT_LE(app->minimumWidth(), std::min(1024, zone.width()));
+    EXPECT_LE(app->minimumHeight(), std::min(768, zone.height()));
+    EXPECT_GE(app->minimumHeight(), std::min(768, zone.height()) - 60);
     EXPECT_EQ(app->data->size(), 1u);
     EXPECT_EQ(app->samplerate, 1);
     EXPECT_EQ(app->frequence_max, 4000);
@@ -146,6 +152,20 @@ TEST_F(AppTest, HomeScreenFollowsTheWindowSize) {
     EXPECT_EQ(app->canvas_deco->x_credit(), 1920 - 370);
     EXPECT_EQ(app->canvas_deco->taille_image(), QSize(1920, 40));
     EXPECT_EQ(app->canvas_deco->height(), 32);
+}
+
+// The margins around the home panels and the corners outside their rounded edges
+// are of the window's background colour.
+TEST_F(AppTest, HomeMarginsAreOfTheBackgroundColour) {
+    demarrer(1024, 768);
+    const QImage image = app->centralWidget()->grab().toImage();
+    const QRect panneau = app->frame_accueil_analyse->geometry().translated(
+        app->frame_accueil->mapTo(app->centralWidget(), QPoint(0, 0)));
+    const QColor fond(app->couleur_fond);
+    for (const QPoint p : {QPoint(5, 5), QPoint(30, 200), QPoint(image.width() - 20, 15),
+                           panneau.topLeft(), panneau.topRight()})
+        EXPECT_EQ(image.pixelColor(p), fond) << p.x() << "," << p.y();
+    EXPECT_EQ(image.pixelColor(panneau.center()), QColor(Qt::white));
 }
 
 TEST_F(AppTest, CloseConfirmationQuitsOnlyOnOui) {

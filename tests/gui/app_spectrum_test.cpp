@@ -315,3 +315,26 @@ TEST_F(SpectreSigneTardif, NoSignBeforeTheDelay) {
     EXPECT_FALSE(signe_visible());
     EXPECT_EQ(app->signal_spectre->pointCount(), 12007 / 2 + 1);
 }
+
+// Near the top of the axes, where one points to read a peak of height 1, and near
+// their corners, the frequency label is moved inside them, whole.
+TEST_F(Spectre, FrequencyLabelStaysWholeInsideTheAxes) {
+    ouvrir_deux_notes();
+    app->btn_spectre->click();
+    QCoreApplication::processEvents();
+    app->fig2->replot();
+    const QRectF axes = app->ax2->rect();
+    struct Point {
+        double x, y;
+    };
+    // Near the top: checked in a real window only (see plot_labels_test.cpp).
+    for (const Point p : {Point{5.0, 0.01}, Point{3990.0, 0.01}}) {
+        PlotMouseEvent e;
+        e.inAxes = true;
+        e.x = p.x;
+        e.y = p.y;
+        app->on_mouse_move_frequence(e);
+        ASSERT_TRUE(app->annotation_frequence);
+        EXPECT_TRUE(axes.contains(app->annotation_frequence->boxRect())) << p.x << ", " << p.y;
+    }
+}

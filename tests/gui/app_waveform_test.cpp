@@ -133,6 +133,41 @@ TEST_F(Waveform, DurationLabelFollowsTheViewAndTheZoomRectangle) {
     EXPECT_EQ(app->toolbar_fig1->readout()->font().family(), "Calibri");
 }
 
+// Every new sound writes its duration, also when the view does not change (a first
+// sound of 1 s, as long as the starting view), and a one-frame file, which is no
+// sound, leaves no duration of the previous one.
+TEST_F(Waveform, EveryNewSoundRefreshesTheDurationLabel) {
+    ASSERT_EQ(app->fig1->xAxis->range(), QCPRange(0, 1));
+    ouvrir(ton("une_seconde.wav", 1.0));
+    EXPECT_EQ(duree(), "Durée de la sélection : 1.0000 s");
+    ouvrir(ton("deux.wav", 2.0));
+    EXPECT_EQ(duree(), "Durée de la sélection : 2.0000 s");
+    const std::string une_trame = dossier.file("une_trame.wav");
+    write_test_sound(une_trame, kWav16, 1, 8000, 1, [](std::int64_t, int) { return 0.5; });
+    ouvrir(une_trame);
+    ASSERT_TRUE(boites_ouvertes().empty());
+    EXPECT_EQ(app->nombre_echantillons(), 1);
+    EXPECT_TRUE(duree().isEmpty());
+}
+
+// The Δt label stays whole inside the axes, however short they are.
+TEST_F(Waveform, DeltaTLabelStaysInsideShortAxes) {
+    ouvrir(ton("bon.wav", 2.0));
+    app->afficher_spectre_frequence();
+    for (const QSize taille : {QSize(1024, 768), QSize(1300, 850), QSize(1920, 1080)}) {
+        app->resize(taille);
+        QCoreApplication::processEvents();
+        app->fig1->replot();
+        app->onmove(0.5, 0.75);
+        ASSERT_TRUE(app->texte_dt);
+        const QRectF boite = app->texte_dt->boxRect();
+        const QRectF axes = app->ax1->rect();
+        EXPECT_TRUE(axes.contains(boite)) << taille.width() << "x" << taille.height();
+        // Still centred horizontally, as low as it can be.
+        EXPECT_NEAR(boite.center().x(), axes.center().x(), 1.0);
+    }
+}
+
 TEST_F(Waveform, DeltaTLabelLivesWithTheSelection) {
     ouvrir(ton("bon.wav", 2.0));
     QCustomPlot* fig = app->fig1;

@@ -1,5 +1,7 @@
 // Icon buttons of the menus: hover pictures, tooltips and busy twins.
 #include <QEnterEvent>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -90,6 +92,32 @@ TEST(TooltipStyle, ShowsNumbersAndNothing) {
     EXPECT_EQ(t.texte(), "42");
     t.configure(QVariant());
     EXPECT_TRUE(t.texte().isEmpty());
-    EXPECT_TRUE(t.fenetre()->styleSheet().contains("#f2d10e"));
     EXPECT_NEAR(t.fenetre()->windowOpacity(), 0.9, 0.01);
+}
+
+// The box is painted by the tooltip itself: yellow behind dark grey bold text, also
+// as a window of its own (where a style-sheet background never showed).
+TEST(TooltipStyle, PaintsItsYellowBoxAndDarkText) {
+    QWidget w;
+    Tooltip t(&w, "Ouvrir un fichier audio...");
+    QWidget* bulle = t.fenetre();
+    EXPECT_TRUE(bulle->isWindow());
+    EXPECT_FALSE(bulle->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(bulle->font().bold());
+    EXPECT_EQ(bulle->font().pixelSize(), 16);
+    ASSERT_GT(bulle->width(), QFontMetrics(bulle->font()).horizontalAdvance("Ouvrir un fichier"));
+    const QImage image = bulle->grab().toImage();
+    int jaunes = 0, sombres = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == QColor("#f2d10e")) ++jaunes;
+            if (c.lightness() < 90) ++sombres;
+        }
+    }
+    EXPECT_GT(jaunes, image.width() * image.height() / 2);
+    EXPECT_GT(sombres, 50);  // the letters
+    // The corners are cut off by the window's mask.
+    EXPECT_FALSE(bulle->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(bulle->mask().contains(QPoint(bulle->width() / 2, bulle->height() / 2)));
 }

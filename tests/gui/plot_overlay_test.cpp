@@ -62,6 +62,7 @@ TEST(PlotLabels, AxesFractionLabelIsCentredNearTheBottomInAGreenBox) {
     auto plot = makeShownPlot();
     RoundedTextItem* label = addAxesFractionLabel(plot.get(), QString::fromUtf8("Δt = 0.012346 s"),
                                                   0.5, 0.05, labelStyle());
+    label->setKeepInsideAxes(false);  // where the anchor alone puts it
     const QRect r = plot->axisRect()->rect();
     const QRectF box = label->boxRect();
     EXPECT_NEAR(box.center().x(), r.left() + 0.5 * r.width(), 1.0);
@@ -89,10 +90,12 @@ TEST(PlotLabels, PointerLabelStandsBesideThePointerTowardsTheMiddle) {
     const double pad = 0.3 * 18.0 * pointsPx;
 
     RoundedTextItem* right = addPointerLabel(plot.get(), " f = 440.0 Hz ", 2.0, 0.3, true, style);
+    right->setKeepInsideAxes(false);  // where the anchor alone puts it
     EXPECT_NEAR(right->boxRect().left(), pointer.x() + 15 * pointsPx - pad, 0.5);
     EXPECT_NEAR(right->boxRect().top(), pointer.y() - 10 * pointsPx - pad, 0.5);
 
     RoundedTextItem* left = addPointerLabel(plot.get(), " f = 440.0 Hz ", 2.0, 0.3, false, style);
+    left->setKeepInsideAxes(false);
     EXPECT_NEAR(left->boxRect().right(), pointer.x() - 15 * pointsPx + pad, 0.5);
     EXPECT_NEAR(left->boxRect().top(), right->boxRect().top(), 1e-9);
 }

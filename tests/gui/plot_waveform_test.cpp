@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -178,6 +179,25 @@ TEST(WaveformPlottable, PlaceholderPointAndEmptyDataDrawNothing) {
     waveform->getValueRange(found);
     EXPECT_FALSE(found);
     for (const ColumnExtent& c : redColumns(*plot)) ASSERT_LT(c.top, 0);
+}
+
+// A view a million seconds away from the data puts its points billions of pixels
+// off the axes: nothing is drawn, and the drawing does not walk those pixels.
+TEST(WaveformPlottable, ViewsFarFromTheDataDrawNothing) {
+    auto plot = bareGraphPlot();
+    auto* waveform = new WaveformPlottable(plot->xAxis, plot->yAxis);
+    waveform->setPen(QPen(kCurve, 1.0));
+    waveform->setSamples(spikySignal(1000000), 44100.0);
+    plot->yAxis->setRange(-1, 1);
+    for (const double lower : {-1e6, 1e6, -1e12, 1e12}) {
+        // 0.1 s across the axes: several points per pixel column.
+        plot->xAxis->setRange(lower, lower + 0.1);
+        for (const ColumnExtent& c : redColumns(*plot)) ASSERT_LT(c.top, 0) << lower;
+    }
+    plot->xAxis->setRange(0, 0.1);
+    const std::vector<ColumnExtent> near = redColumns(*plot);
+    EXPECT_TRUE(
+        std::any_of(near.begin(), near.end(), [](const ColumnExtent& c) { return c.top >= 0; }));
 }
 
 // A spectrum of silence is 0/0 everywhere: nothing drawn, nothing in the ranges.

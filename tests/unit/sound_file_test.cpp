@@ -20,6 +20,17 @@ std::string wav_bytes(const TempDir& dir, std::int64_t frames) {
     return read_bytes(path);
 }
 
+// An Ogg Vorbis file of one second, as bytes, damaged by `damage`.
+std::string damaged_ogg(const TempDir& dir, const std::function<void(std::string&)>& damage) {
+    const std::string path = dir.file("source.ogg");
+    EXPECT_TRUE(write_test_sound(path, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 8000, 8000,
+                                 [](std::int64_t i, int) { return sine(i, 440, 8000, 0.5); }));
+    std::string bytes = read_bytes(path);
+    EXPECT_GT(bytes.size(), 200u);
+    damage(bytes);
+    return bytes;
+}
+
 struct BrokenFile {
     const char* name;
     // Makes the file in `dir` and returns its path.
@@ -40,42 +51,55 @@ TEST_P(SoundFileBroken, GivesAnErrorAndNoSamples) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SoundFileBroken,
-    ::testing::Values(BrokenFile{"EmptyPath", [](const TempDir&) { return std::string(); }},
-                      BrokenFile{"Missing", [](const TempDir& d) { return d.file("absent.wav"); }},
-                      BrokenFile{"EmptyFile",
-                                 [](const TempDir& d) {
-                                     write_bytes(d.file("empty.wav"), "");
-                                     return d.file("empty.wav");
-                                 }},
-                      BrokenFile{"CutInsideHeader",
-                                 [](const TempDir& d) {
-                                     write_bytes(d.file("cut.wav"),
-                                                 wav_bytes(d, 1000).substr(0, 30));
-                                     return d.file("cut.wav");
-                                 }},
-                      BrokenFile{"RandomBytes",
-                                 [](const TempDir& d) {
-                                     std::mt19937 gen(1234);
-                                     std::string bytes(20000, '\0');
-                                     for (char& c : bytes) c = static_cast<char>(gen() & 0xFF);
-                                     write_bytes(d.file("noise.wav"), bytes);
-                                     return d.file("noise.wav");
-                                 }},
-                      BrokenFile{"TextNamedMp3",
-                                 [](const TempDir& d) {
-                                     std::string text;
-                                     for (int i = 0; i < 200; ++i)
-                                         text += "Ceci n'est pas un son.\n";
-                                     write_bytes(d.file("texte.mp3"), text);
-                                     return d.file("texte.mp3");
-                                 }},
-                      BrokenFile{"ZeroFrames",
-                                 [](const TempDir& d) {
-                                     write_test_sound(d.file("zero.wav"), kWav16, 1, 44100, 0,
-                                                      nullptr);
-                                     return d.file("zero.wav");
-                                 }},
-                      BrokenFile{"Folder", [](const TempDir& d) { return d.file(""); }}),
+    ::testing::Values(
+        BrokenFile{"EmptyPath", [](const TempDir&) { return std::string(); }},
+        BrokenFile{"Missing", [](const TempDir& d) { return d.file("absent.wav"); }},
+        BrokenFile{"EmptyFile",
+                   [](const TempDir& d) {
+                       write_bytes(d.file("empty.wav"), "");
+                       return d.file("empty.wav");
+                   }},
+        BrokenFile{"CutInsideHeader",
+                   [](const TempDir& d) {
+                       write_bytes(d.file("cut.wav"), wav_bytes(d, 1000).substr(0, 30));
+                       return d.file("cut.wav");
+                   }},
+        BrokenFile{"RandomBytes",
+                   [](const TempDir& d) {
+                       std::mt19937 gen(1234);
+                       std::string bytes(20000, '\0');
+                       for (char& c : bytes) c = static_cast<char>(gen() & 0xFF);
+                       write_bytes(d.file("noise.wav"), bytes);
+                       return d.file("noise.wav");
+                   }},
+        BrokenFile{"TextNamedMp3",
+                   [](const TempDir& d) {
+                       std::string text;
+                       for (int i = 0; i < 200; ++i) text += "Ceci n'est pas un son.\n";
+                       write_bytes(d.file("texte.mp3"), text);
+                       return d.file("texte.mp3");
+                   }},
+        BrokenFile{"ZeroFrames",
+                   [](const TempDir& d) {
+                       write_test_sound(d.file("zero.wav"), kWav16, 1, 44100, 0, nullptr);
+                       return d.file("zero.wav");
+                   }},
+        BrokenFile{"Folder", [](const TempDir& d) { return d.file(""); }},
+        // libvorbis leaks on these (see tests/lsan.supp).
+        BrokenFile{"OggCutInItsHeaders",
+                   [](const TempDir& d) {
+                       write_bytes(d.file("cut.ogg"),
+                                   damaged_ogg(d, [](std::string& b) { b.resize(100); }));
+                       return d.file("cut.ogg");
+                   }},
+        BrokenFile{"OggWithScrambledHeaders",
+                   [](const TempDir& d) {
+                       write_bytes(d.file("scrambled.ogg"), damaged_ogg(d, [](std::string& b) {
+                                       for (std::size_t i = 60; i < 124; ++i)
+                                           b[i] = static_cast<char>(b[i] ^ 0x5A);
+                                   }));
+                       return d.file("scrambled.ogg");
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

@@ -59,3 +59,21 @@ TEST(HomePictures, FitTheBoxLeftByTheWindow) {
     EXPECT_EQ(t.largeur, 694);
     EXPECT_EQ(t.hauteur, 173);
 }
+
+TEST(MainWindowMinimum, FitsSmallScreensWithTheirFrameAndStaysAt1024x768Above) {
+    struct Cas {
+        int largeur, hauteur, cadre_l, cadre_h, min_l, min_h;
+    };
+    const Cas cas[] = {
+        {1920, 1080, 2, 24, 1024, 768},  // room to spare
+        {1024, 768, 2, 24, 1022, 744},   // the title bar must fit on the screen too
+        {1024, 768, 0, 0, 1024, 768},    // a frameless window fills the screen exactly
+        {1280, 720, 8, 31, 1024, 689},   // a wide but short screen
+        {1024, 738, 2, 24, 1022, 714},   // a panel takes 30 px of a 1024 x 768 screen
+    };
+    for (const Cas& c : cas) {
+        const TaillePicture t = taille_minimale_fenetre(c.largeur, c.hauteur, c.cadre_l, c.cadre_h);
+        EXPECT_EQ(t.largeur, c.min_l) << c.largeur << "x" << c.hauteur;
+        EXPECT_EQ(t.hauteur, c.min_h) << c.largeur << "x" << c.hauteur;
+    }
+}
