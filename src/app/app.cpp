@@ -67,6 +67,7 @@ App::App(AppServices services) : services_(std::move(services)) {
                        : QString();
         };
     setObjectName("App");
+    thread_enregistrement = new TaskRunner(this);
     chemin_ouvrir = QDir::homePath() + "/Documents";
     chemin_enregistrer_sous = chemin_ouvrir;
     lire_images();
@@ -101,6 +102,7 @@ App::App(AppServices services) : services_(std::move(services)) {
     construire_accueil();
     construire_ecran_analyse();
     construire_ecran_vitesse();
+    creation_toplevel_decompte();
 
     canvas_deco = new FooterBand(centre);
     grille->addWidget(canvas_deco, 1, 0);
@@ -117,6 +119,9 @@ App::~App() {
         fil_lecture_.join();
     }
     if (fil_enregistrement_.joinable()) fil_enregistrement_.join();
+    // The acquisition's runner, a child of the window, ends its task first.
+    delete thread_enregistrement;
+    thread_enregistrement = nullptr;
 }
 
 std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int width, int height,
@@ -171,6 +176,8 @@ void App::lire_images() {
         {&App::icone_spectre_actif, "spectre_actif"},
         {&App::icone_principe_blanc, "principe_blanc"},
         {&App::icone_principe_vert, "principe_vert"},
+        {&App::icone_proposer_blanc, "proposer_blanc"},
+        {&App::icone_proposer_vert, "proposer_vert"},
     };
     for (const Icone& i : icones)
         this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);
