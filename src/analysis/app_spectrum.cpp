@@ -3,11 +3,9 @@
 // its range, and a cursor with the frequency under the pointer.
 #include <qcustomplot.h>
 
-#include "analysis/app_figures.h"
 #include "analysis/sample_range.h"
 #include "analysis/spectrum_worker.h"
 #include "app/app.h"
-#include "app/screen_frames.h"
 #include "plot/cursor_overlay.h"
 #include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
@@ -17,14 +15,12 @@
 #include "widgets/grid_place.h"
 
 void App::construire_spectre() {
-    fig2 = canvas_graphique_fig2 = nouvelle_figure(frame_analyse_fig2, "canvas_graphique_fig2");
+    fig2 = canvas_graphique_fig2 = newFigure(frame_analyse_fig2, "canvas_graphique_fig2");
     ax2 = fig2->axisRect();
-    FigureStyle style;
-    style.title = titre_ax2;
-    style.titleColor = QColor(couleur_titre_ax1);
-    style.xLabel = "Fréquence (Hz)";
-    style.yLabel = "Amplitude";
-    setupFigure(fig2, style);
+    setupFigure(fig2, {.title = titre_ax2,
+                       .titleColor = QColor(couleur_titre_ax1),
+                       .xLabel = "Fréquence (Hz)",
+                       .yLabel = "Amplitude"});
     signal_spectre = new WaveformPlottable(fig2->xAxis, fig2->yAxis);
     signal_spectre->setPen(QPen(QColor("#0B99E4"), 1));
     signal_spectre->setData(std::make_shared<const std::vector<double>>(1, 0.0), UniformGrid{});
@@ -36,7 +32,7 @@ void App::construire_spectre() {
     toolbar_fig2->setCoordinateFormatter([](double, double) { return QString(); });
     toolbar_fig2->setCsvSource(signal_spectre, "frequence_hz;amplitude");
     toolbar_fig2->clearHistory();
-    placer_figure(frame_analyse_fig2, fig2, toolbar_fig2);
+    placeFigure(frame_analyse_fig2, fig2, toolbar_fig2, QMargins(15, 15, 5, 10));
     frame_analyse_fig2->hide();
 
     cursor_ax2 = new CursorOverlay(fig2);

@@ -3,31 +3,27 @@
 
 #include <QLabel>
 
-#include "analysis/app_figures.h"
 #include "app/app.h"
-#include "app/screen_frames.h"
+#include "plot/delta_t_label.h"
 #include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
 #include "plot/span_selector.h"
 #include "plot/waveform_plottable.h"
 #include "widgets/fonts.h"
-#include "widgets/grid_place.h"
 
 namespace {
 const QColor couleur_courbe("#0B99E4");
 }
 
 void App::construire_graphiques_analyse() {
-    fig1 = canvas_graphique_fig1 = nouvelle_figure(frame_analyse_fig1, "canvas_graphique_fig1");
+    fig1 = canvas_graphique_fig1 = newFigure(frame_analyse_fig1, "canvas_graphique_fig1");
     ax1 = fig1->axisRect();
-    FigureStyle style;
-    style.title = titre_ax1;
-    style.titleColor = QColor(couleur_titre_ax1);
-    style.xLabel = "Temps (s)";
-    style.yLabel = "Amplitude";
-    style.yTickLabels = false;
-    setupFigure(fig1, style);
+    setupFigure(fig1, {.title = titre_ax1,
+                       .titleColor = QColor(couleur_titre_ax1),
+                       .xLabel = "Temps (s)",
+                       .yLabel = "Amplitude",
+                       .yTickLabels = false});
     signal_onde = new WaveformPlottable(fig1->xAxis, fig1->yAxis);
     signal_onde->setPen(QPen(couleur_courbe, 1));
     signal_onde->setSamples(data, 1.0);
@@ -46,7 +42,7 @@ void App::construire_graphiques_analyse() {
     toolbar_fig1->addWidgetAfterTools(text_duree_selection, 10, 10);
     toolbar_fig1->setCsvSource(signal_onde, "temps_s;amplitude");
     toolbar_fig1->clearHistory();
-    placer_figure(frame_analyse_fig1, fig1, toolbar_fig1);
+    placeFigure(frame_analyse_fig1, fig1, toolbar_fig1, QMargins(15, 15, 5, 10));
 
     // The selection sees each event after the toolbar and before the handlers below.
     span_ax1 = new SpanSelector(fig1, toolbar_fig1);
@@ -54,6 +50,7 @@ void App::construire_graphiques_analyse() {
     span_ax1->setColor(QColor("#d60093"));
     span_ax1->setOnMove([this](double a, double b) { onmove(a, b); });
     span_ax1->setOnSelect([this](double a, double b) { onselect(a, b); });
+    texte_dt = new DeltaTLabel(fig1, span_ax1);
 
     PlotEvents* evenements = PlotEvents::of(fig1);
     connect(evenements, &PlotEvents::xRangeChanged, this, [this] { on_xlim_changed(); });

@@ -5,10 +5,9 @@
 #include <QLabel>
 
 #include "app/app.h"
+#include "plot/delta_t_label.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
-#include "plot/plot_labels.h"
-#include "plot/span_selector.h"
 
 namespace {
 
@@ -36,27 +35,13 @@ void App::on_mouse_motion_fig1(const PlotMouseEvent& e) {
 
 void App::on_mouse_release_fig1(const PlotMouseEvent&) { x_start.reset(); }
 
-void App::onmove(double t_min, double t_max) {
-    // Rounded to six decimals first, then written with exactly six.
-    const double dt = std::round(std::abs(t_max - t_min) * 1e6) / 1e6;
-    if (texte_dt) removeLabel(fig1, texte_dt);
-    texte_dt = addAxesFractionLabel(fig1, QString("Δt = %1 s").arg(dt, 0, 'f', 6), 0.5, 0.05,
-                                    labelStyle());
-}
+void App::onmove(double t_min, double t_max) { texte_dt->moved(t_min, t_max); }
 
-void App::onselect(double t_min, double t_max) {
-    if (t_min == t_max) remove_texte_delta_t();
-}
+void App::onselect(double t_min, double t_max) { texte_dt->selected(t_min, t_max); }
 
-void App::remove_texte_delta_t() {
-    if (!texte_dt) return;
-    removeLabel(fig1, texte_dt);
-    texte_dt = nullptr;
-}
+void App::remove_texte_delta_t() { texte_dt->remove(); }
 
-void App::supprime_etiquette_delta_t(const PlotMouseEvent&) {
-    if (!span_ax1->isShown()) remove_texte_delta_t();
-}
+void App::supprime_etiquette_delta_t(const PlotMouseEvent&) { texte_dt->released(); }
 
 void App::touche_escape() {
     remove_texte_delta_t();

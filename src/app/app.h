@@ -34,6 +34,7 @@ class RoundedTextItem;
 class SpanSelector;
 class WaveformPlottable;
 class CursorOverlay;
+class DeltaTLabel;
 class SpectrumWorker;
 struct SpectrumResult;
 struct PlotMouseEvent;
@@ -260,7 +261,7 @@ public:
     QLabel* coord_label = nullptr;
     QLabel* text_duree_selection = nullptr;
     SpanSelector* span_ax1 = nullptr;
-    QPointer<RoundedTextItem> texte_dt;
+    DeltaTLabel* texte_dt = nullptr;  // the Δt label of the selection
     std::optional<double> x_start;
 
     // Spectrum graph and its tools.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plot/figure_setup.h"
 
+#include <QGridLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 #include "plot/overlay_layer.h"
@@ -43,7 +45,50 @@ void frameAxes(QCPAxis* axis) {
     axis->grid()->setVisible(false);
 }
 
+// An axis reduced to its frame line.
+void hideAxis(QCPAxis* axis) {
+    frameAxes(axis);
+    axis->setLabel(QString());
+    axis->grid()->setSubGridVisible(false);
+}
+
+void setFrameColor(QCPAxis* axis, const QColor& color) {
+    QPen pen = axis->basePen();
+    pen.setColor(color);
+    axis->setBasePen(pen);
+}
+
 }  // namespace
+
+QCustomPlot* newFigure(QWidget* parent, const QString& name) {
+    auto* figure = new QCustomPlot(parent);
+    figure->setObjectName(name);
+    figure->setMinimumSize(100, 80);
+    // Curves are min/max columns: antialiasing them costs much on long sounds
+    // and changes nothing visible.
+    figure->setNotAntialiasedElements(QCP::aePlottables);
+    figure->setNoAntialiasingOnDrag(true);
+    return figure;
+}
+
+void placeFigure(QWidget* panel, QCustomPlot* figure, QWidget* toolbar,
+                 const QMargins& figureMargins) {
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    if (!grid) {
+        grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+    }
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    // The margins belong to the figure's cell alone: a box of its own carries them.
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(figureMargins);
+    box->setSpacing(0);
+    box->addWidget(figure);
+    grid->addLayout(box, 0, 0);
+    grid->addWidget(toolbar, 1, 0);
+}
 
 QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style) {
     plot->setBackground(Qt::white);
@@ -52,8 +97,21 @@ QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style) {
     plot->yAxis->setTickLabels(style.yTickLabels);
     frameAxes(plot->xAxis2);
     frameAxes(plot->yAxis2);
+    if (style.axesHidden) {
+        hideAxis(plot->xAxis);
+        hideAxis(plot->yAxis);
+    }
+    for (QCPAxis* axis : plot->axisRect()->axes()) setFrameColor(axis, style.frameColor);
+    if (style.legendFontPoints > 0.0) {
+        plot->legend->setVisible(true);
+        plot->legend->setFont(fontOf(style.labelFontFamily, style.legendFontPoints, false));
+        plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    }
+
+    overlayLayer(plot);  // made now, so that the first replot sets up its buffer
 
     QCPTextElement* title = figureTitle(plot);
+    if (!style.hasTitle) return title;
     if (!title) {
         plot->plotLayout()->insertRow(0);
         title = new QCPTextElement(plot, style.title, fontOf(style.titleFontFamily, 20.0, true));
@@ -65,7 +123,6 @@ QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style) {
     const int gap = static_cast<int>(std::lround(pointsToPixels(plot, style.titleGapPoints)));
     title->setMargins(QMargins(0, 0, 0, gap));
     plot->plotLayout()->setRowSpacing(0);
-    overlayLayer(plot);  // made now, so that the first replot sets up its buffer
     return title;
 }
 

@@ -1,8 +1,13 @@
 // The main window's screens, footer, keys and closing, driven as a user would.
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "app_fixture.h"
+#include "plot/delta_t_label.h"
+#include "plot/navigation_toolbar.h"
+#include "plot/span_selector.h"
+#include "plot_test_support.h"
 #include "widgets/grid_place.h"
 
 namespace {
@@ -88,14 +93,40 @@ TEST_F(AppTest, EnteringTheSpeedScreenWithoutMicrophoneTellsTheUser) {
 
 TEST_F(AppTest, KeysActWhicheverWidgetHasTheFocus) {
     demarrer();
-    for (auto aller : {+[](App&) {}, +[](App& a) { a.affichage_analyse_onde_sonore(); }}) {
-        aller(*app);
-        const bool accueil_avant = app->ecran_accueil;
-        app->btn_suite_analyse->setFocus();
-        QTest::keyClick(app.get(), Qt::Key_Escape);
-        QTest::keyClick(app.get(), Qt::Key_Space);
-        EXPECT_EQ(app->ecran_accueil, accueil_avant);
-        EXPECT_FALSE(app->ecran_vitesse);
+    // On the home screen both keys are harmless.
+    app->btn_suite_analyse->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    verifier(*app, accueil);
+
+    // On the analysis screen, with the waveform graph holding the focus, Escape
+    // removes the Δt label of a selection made with the mouse.
+    app->affichage_analyse_onde_sonore();
+    QCustomPlot* fig = app->fig1;
+    QTest::mousePress(fig, Qt::LeftButton, {}, pixelOf(*fig, 0.2, 0).toPoint());
+    QTest::mouseMove(fig, pixelOf(*fig, 0.6, 0).toPoint());
+    QTest::mouseRelease(fig, Qt::LeftButton, {}, pixelOf(*fig, 0.6, 0).toPoint());
+    ASSERT_TRUE(app->texte_dt->label());
+    fig->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), fig);
+    QTest::keyClick(fig, Qt::Key_Escape);
+    EXPECT_FALSE(app->texte_dt->label());
+    EXPECT_TRUE(app->span_ax1->isShown());
+
+    // Space does nothing there, not even to the focused toolbar button it would
+    // otherwise press.
+    QToolButton* pan = nullptr;
+    for (QToolButton* b : app->toolbar_fig1->findChildren<QToolButton*>())
+        if (b->defaultAction() == app->toolbar_fig1->action(NavigationToolbar::Tool::Pan)) pan = b;
+    ASSERT_TRUE(pan);
+    for (QWidget* focus : {static_cast<QWidget*>(fig), static_cast<QWidget*>(pan)}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Space);
+        verifier(*app, analyse);
+        EXPECT_EQ(app->toolbar_fig1->mode(), NavigationToolbar::Mode::None);
+        EXPECT_TRUE(app->span_ax1->isShown());
+        EXPECT_FALSE(app->is_recording);
+        EXPECT_EQ(dialogues_ouverts, 0);
         EXPECT_TRUE(boites_ouvertes().empty());
     }
 }

@@ -5,9 +5,11 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "plot/delta_t_label.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_labels.h"
 #include "plot/span_selector.h"
+#include "plot_test_support.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {
@@ -133,27 +135,49 @@ TEST_F(Waveform, DurationLabelFollowsTheViewAndTheZoomRectangle) {
 
 TEST_F(Waveform, DeltaTLabelLivesWithTheSelection) {
     ouvrir(ton("bon.wav", 2.0));
-    app->onmove(0.5, 0.5123456);
-    ASSERT_TRUE(app->texte_dt);
-    EXPECT_EQ(app->texte_dt->text(), "Δt = 0.012346 s");
-    // An edge dragged past the other gives a positive width.
-    app->onmove(0.7, 0.5);
-    EXPECT_EQ(app->texte_dt->text(), "Δt = 0.200000 s");
-    // Escape removes the label and leaves the selection.
-    app->span_ax1->setSelection(0.5, 0.7);
-    QTest::keyClick(app.get(), Qt::Key_Escape);
-    EXPECT_FALSE(app->texte_dt);
+    QCustomPlot* fig = app->fig1;
+    const auto a = [fig](double t) { return pixelOf(*fig, t, 0.0).toPoint(); };
+    const auto etiquette = [this] {
+        const RoundedTextItem* l = app->texte_dt->label();
+        return l ? l->text() : QString();
+    };
+    const auto largeur = [this] { return app->span_ax1->maximum() - app->span_ax1->minimum(); };
+    // One drag as the mouse gives it: press, motions with the button held, release.
+    QTest::mousePress(fig, Qt::LeftButton, {}, a(0.5));
+    QTest::mouseMove(fig, a(0.8));
+    EXPECT_EQ(etiquette(), DeltaTLabel::text(largeur()));
+    QTest::mouseMove(fig, a(1.25));
+    QTest::mouseRelease(fig, Qt::LeftButton, {}, a(1.25));
+    ASSERT_TRUE(app->span_ax1->isShown());
+    EXPECT_NEAR(largeur(), 0.75, 0.01);
+    EXPECT_EQ(etiquette(), DeltaTLabel::text(largeur()));
+    EXPECT_TRUE(etiquette().startsWith("Δt = 0.7")) << etiquette().toStdString();
+
+    // The right edge dragged past the left one still gives a positive width.
+    QTest::mousePress(fig, Qt::LeftButton, {}, a(1.25));
+    QTest::mouseMove(fig, a(0.3));
+    QTest::mouseRelease(fig, Qt::LeftButton, {}, a(0.3));
+    EXPECT_NEAR(app->span_ax1->minimum(), 0.3, 0.01);
+    EXPECT_NEAR(app->span_ax1->maximum(), 0.5, 0.01);
+    EXPECT_EQ(etiquette(), DeltaTLabel::text(largeur()));
+
+    // A click inside the selection changes nothing; Escape then removes the label
+    // and leaves the selection.
+    QTest::mouseClick(fig, Qt::LeftButton, {}, a(0.4));
     EXPECT_TRUE(app->span_ax1->isShown());
-    app->remove_texte_delta_t();  // nothing to remove: nothing happens
-    // A release with no selection shown removes the label.
-    app->onmove(0.1, 0.2);
-    app->span_ax1->clear();
-    app->supprime_etiquette_delta_t(PlotMouseEvent{});
-    EXPECT_FALSE(app->texte_dt);
-    // A zero-width select removes it too.
-    app->onmove(0.1, 0.2);
-    app->onselect(0.3, 0.3);
-    EXPECT_FALSE(app->texte_dt);
+    EXPECT_FALSE(etiquette().isEmpty());
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    EXPECT_TRUE(etiquette().isEmpty());
+    EXPECT_TRUE(app->span_ax1->isShown());
+
+    // A click outside: the release handler takes the label away with the selection.
+    QTest::mousePress(fig, Qt::LeftButton, {}, a(0.4));
+    QTest::mouseMove(fig, a(0.45));  // moving the whole selection brings the label back
+    QTest::mouseRelease(fig, Qt::LeftButton, {}, a(0.45));
+    EXPECT_FALSE(etiquette().isEmpty());
+    QTest::mouseClick(fig, Qt::LeftButton, {}, a(1.5));
+    EXPECT_FALSE(app->span_ax1->isShown());
+    EXPECT_TRUE(etiquette().isEmpty());
 }
 
 TEST_F(Waveform, ReadoutShowsTheTimeUnderThePointer) {

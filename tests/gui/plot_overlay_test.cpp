@@ -133,6 +133,49 @@ TEST(FigureSetup, GivesTheFixedLook) {
     EXPECT_EQ(plot.plotLayout()->rowCount(), 2);
 }
 
+TEST(FigureSetup, HiddenAxesKeepOnlyTheirColouredFrame) {
+    QCustomPlot plot;
+    FigureStyle style;
+    style.hasTitle = false;
+    style.axesHidden = true;
+    style.frameColor = QColor("#353535");
+    style.legendFontPoints = 14.4;
+    EXPECT_EQ(setupFigure(&plot, style), nullptr);
+    EXPECT_EQ(figureTitle(&plot), nullptr);
+    EXPECT_EQ(plot.plotLayout()->rowCount(), 1);
+    for (QCPAxis* axis : plot.axisRect()->axes()) {
+        EXPECT_TRUE(axis->visible());
+        EXPECT_FALSE(axis->ticks());
+        EXPECT_FALSE(axis->tickLabels());
+        EXPECT_TRUE(axis->label().isEmpty());
+        EXPECT_FALSE(axis->grid()->visible());
+        EXPECT_FALSE(axis->grid()->subGridVisible());
+        EXPECT_EQ(axis->basePen().color(), QColor("#353535"));
+    }
+    EXPECT_TRUE(plot.legend->visible());
+    EXPECT_EQ(plot.legend->font().pointSizeF(), 14.4);
+    plot.resize(400, 300);
+    const QImage picture = render(plot);
+    const QRect axes = plot.axisRect()->rect();
+    const QPoint left(axes.left(), axes.center().y());
+    EXPECT_EQ(picture.pixelColor(left), QColor("#353535"));
+    EXPECT_EQ(picture.pixelColor(axes.center()), QColor(Qt::white));  // no grid line
+}
+
+TEST(FigureSetup, PlacesTheFigureWithItsMarginsAboveTheToolbar) {
+    QWidget panel;
+    QCustomPlot* figure = newFigure(&panel, "figure");
+    EXPECT_EQ(figure->objectName(), "figure");
+    auto* toolbar = new QWidget(&panel);
+    toolbar->setFixedHeight(30);
+    placeFigure(&panel, figure, toolbar, QMargins(15, 15, 5, 10));
+    panel.resize(400, 300);
+    panel.show();
+    QApplication::processEvents();
+    EXPECT_EQ(figure->geometry(), QRect(15, 15, 400 - 20, 300 - 30 - 25));
+    EXPECT_EQ(toolbar->geometry(), QRect(0, 270, 400, 30));
+}
+
 TEST(PlotEvents, ReportsAxesMembershipDataCoordinatesAndLeaving) {
     auto plot = makeShownPlot();
     PlotEvents* events = PlotEvents::of(plot.get());
