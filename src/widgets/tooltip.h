@@ -18,6 +18,8 @@ public:
     // The popup window, for tests; it exists for the tooltip's whole life.
     QLabel* fenetre() const { return fenetre_; }
     bool est_visible() const;
+    // Shows it at once beside the pointer (a slider's value while it moves).
+    void montrer() { afficher(); }
 
 protected:
     bool eventFilter(QObject* objet, QEvent* evenement) override;
