@@ -21,7 +21,7 @@
 #include "widgets/mes_boutons.h"
 
 class QSpinBox;
-class QSlider;
+class VolumeSlider;
 class Fenetre_dialogue;
 
 class QCPAbstractItem;
@@ -304,7 +304,7 @@ public:
     QLabel* text_micro2 = nullptr;
     QSpinBox* spinbox_micro2 = nullptr;
     SpanSelector* span_vitesse = nullptr;
-    QPointer<RoundedTextItem> texte_dt_vitesse;
+    DeltaTLabel* texte_dt_vitesse = nullptr;  // the Δt label of span_vitesse
     WaveformPlottable* signal_micro1 = nullptr;
     WaveformPlottable* signal_micro2 = nullptr;
     // The grey lines through Micro 1's and Micro 2's traces.
@@ -312,7 +312,7 @@ public:
 
     // The volume dialog, while open.
     QPointer<Fenetre_dialogue> parametres_toplevel_vitesse;
-    QSlider* slider_vitesse = nullptr;
+    VolumeSlider* slider_vitesse = nullptr;
 
     // The last acquisition drawn: interleaved frames (left, right, ...) whose
     // kept Micro 2 frames hold their values less their mean.

@@ -8,17 +8,16 @@
 #include <QSpinBox>
 #include <algorithm>
 
-#include "analysis/app_figures.h"
 #include "app/app.h"
 #include "app/screen_frames.h"
+#include "plot/delta_t_label.h"
+#include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
-#include "plot/plot_labels.h"
 #include "plot/span_selector.h"
 #include "plot/waveform_plottable.h"
 #include "speed/app_speed_traces.h"
 #include "speed/arrival_detection.h"
-#include "speed/delta_t_format.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"
 #include "widgets/message_box.h"
@@ -28,22 +27,6 @@ namespace {
 const QColor couleur_micro1("#FFA500");  // "orange"
 const QColor couleur_micro2("#0B99E4");
 const QColor couleur_ligne("#808080");  // "gray"
-
-// Axes without ticks or numbers, the frame of the plot area in `couleur`.
-void cacher_axes(QCustomPlot* f, const QColor& couleur) {
-    for (QCPAxis* axe : f->axisRect()->axes()) {
-        axe->setVisible(true);
-        axe->setBasePen(QPen(couleur, 1));
-        axe->setTicks(false);
-        axe->setTickLabels(false);
-        axe->setLabel(QString());
-        axe->grid()->setVisible(false);
-        axe->grid()->setSubGridVisible(false);
-        axe->setPadding(0);
-    }
-    f->axisRect()->setAutoMargins(QCP::msNone);
-    f->axisRect()->setMargins(QMargins(1, 1, 1, 1));
-}
 
 // A horizontal line across the whole graph at height y.
 QCPItemStraightLine* ligne_horizontale(QCustomPlot* f, double y) {
@@ -79,15 +62,16 @@ void App::construire_graphique_vitesse() {
     frame_vitesse_fig = cadre(frame_vitesse, "frame_vitesse_fig", "white");
     frame_vitesse_fig->hide();
     fig_vitesse = canvas_graphique_fig_vitesse =
-        nouvelle_figure(frame_vitesse_fig, "canvas_graphique_fig_vitesse");
+        newFigure(frame_vitesse_fig, "canvas_graphique_fig_vitesse");
     ax_vitesse = fig_vitesse->axisRect();
-    cacher_axes(fig_vitesse, QColor(couleur_fond));
+    FigureStyle style;
+    style.hasTitle = false;
+    style.axesHidden = true;
+    style.frameColor = QColor(couleur_fond);
+    style.legendFontPoints = 17.28;  // "x-large": 1.728 times the base size of 10 pt
+    setupFigure(fig_vitesse, style);
     fig_vitesse->setAutoAddPlottableToLegend(false);
-    QFont legende;
-    legende.setPointSizeF(17.28);  // "x-large": 1.728 times the base size of 10 pt
-    fig_vitesse->legend->setFont(legende);
-    fig_vitesse->legend->setVisible(false);
-    ax_vitesse->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    fig_vitesse->legend->setVisible(false);  // until the first traces
     fig_vitesse->xAxis->setRange(0, 1);
     fig_vitesse->yAxis->setRange(-1, 1);
 
@@ -116,17 +100,14 @@ void App::construire_graphique_vitesse() {
     toolbar_fig_vitesse->addWidgetBeforeReadout(spinbox_micro2, 5, 5);
     toolbar_fig_vitesse->clearHistory();
 
-    QGridLayout* g = grille_de(frame_vitesse_fig);
-    g->setRowStretch(0, 1);
-    g->setColumnStretch(0, 1);
-    placer(g, fig_vitesse, {0, 0, 1, 1, QMargins(5, 5, 5, 5), {}});
-    placer(g, toolbar_fig_vitesse, {1, 0, 1, 1, {}, {}});
+    placeFigure(frame_vitesse_fig, fig_vitesse, toolbar_fig_vitesse, QMargins(5, 5, 5, 5));
 
     span_vitesse = new SpanSelector(fig_vitesse, toolbar_fig_vitesse);
     span_vitesse->setMinimumSpan(0.0001);
     span_vitesse->setColor(QColor("#d60093"));
     span_vitesse->setOnMove([this](double a, double b) { onmove_vitesse(a, b); });
     span_vitesse->setOnSelect([this](double a, double b) { onselect_vitesse(a, b); });
+    texte_dt_vitesse = new DeltaTLabel(fig_vitesse, span_vitesse, frequence_acquisition);
     connect(PlotEvents::of(fig_vitesse), &PlotEvents::released, this,
             [this](const PlotMouseEvent& e) { supprime_etiquette_delta_t_vitesse(e); });
 }
@@ -138,6 +119,7 @@ void App::dessiner_acquisition(const TracesVitesse& t) {
     canal_micro2 = t.layout.canal_micro2;
     temps = t.frames.kept();
     frequence_vitesse = t.frequence;
+    texte_dt_vitesse->setUnitsPerSecond(t.frequence);
 
     // Clear the axes: traces, lines, labels, legend and the old span.
     remove_texte_delta_t_vitesse();
@@ -197,25 +179,18 @@ void App::maj_graphique() {
 }
 
 void App::onmove_vitesse(double t_min_vitesse, double t_max_vitesse) {
-    const int rate = frequence_vitesse > 0 ? frequence_vitesse : frequence_acquisition;
-    const QString texte = QString::fromStdString(delta_t_text(t_min_vitesse, t_max_vitesse, rate));
-    remove_texte_delta_t_vitesse();
-    texte_dt_vitesse = addAxesFractionLabel(fig_vitesse, texte, 0.5, 0.05, labelStyle());
+    texte_dt_vitesse->moved(t_min_vitesse, t_max_vitesse);
 }
 
 void App::onselect_vitesse(double t_min_vitesse, double t_max_vitesse) {
-    if (t_min_vitesse == t_max_vitesse) remove_texte_delta_t_vitesse();
+    texte_dt_vitesse->selected(t_min_vitesse, t_max_vitesse);
 }
 
 void App::supprime_etiquette_delta_t_vitesse(const PlotMouseEvent&) {
-    if (!span_vitesse->isShown()) remove_texte_delta_t_vitesse();
+    texte_dt_vitesse->released();
 }
 
-void App::remove_texte_delta_t_vitesse() {
-    if (!texte_dt_vitesse) return;
-    removeLabel(fig_vitesse, texte_dt_vitesse);
-    texte_dt_vitesse = nullptr;
-}
+void App::remove_texte_delta_t_vitesse() { texte_dt_vitesse->remove(); }
 
 void App::proposer_selection_vitesse() {
     const auto arrivees =

@@ -3,14 +3,12 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSlider>
-#include <algorithm>
 
 #include "app/app.h"
 #include "widgets/dialog_window.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"
-#include "widgets/tooltip.h"
+#include "widgets/volume_slider.h"
 
 void App::toplevel_parametres_vitesse() {
     if (parametres_toplevel_vitesse) return;
@@ -39,21 +37,10 @@ void App::toplevel_parametres_vitesse() {
     micro->setPixmap(icone_micro_blanc);
     placer(g, micro, {2, 0, 1, 1, QMargins(40, 10, 0, 10), Qt::AlignLeft});
 
-    slider_vitesse = new QSlider(Qt::Horizontal, d);
+    slider_vitesse = new VolumeSlider(volume_micro_selectionne, d);
     slider_vitesse->setObjectName("slider_vitesse");
-    slider_vitesse->setRange(1, 100);
-    slider_vitesse->setFixedWidth(500);
-    slider_vitesse->setValue(std::clamp(volume_micro_selectionne, 1, 100));
-    slider_vitesse->setStyleSheet(
-        "QSlider::handle:horizontal { background: #d60093; width: 18px; margin: -6px 0;"
-        " border-radius: 9px; }"
-        "QSlider::handle:horizontal:hover { background: #c90089; }"
-        "QSlider::groove:horizontal { height: 6px; background: #7a7a7a; border-radius: 3px; }");
-    auto* bulle = new Tooltip(slider_vitesse, volume_micro_selectionne);
-    connect(slider_vitesse, &QSlider::valueChanged, this, [this, bulle](int v) {
-        slider_event_vitesse(v);
-        bulle->configure(v);
-    });
+    connect(slider_vitesse, &VolumeSlider::volume_change, this,
+            [this](int v) { slider_event_vitesse(v); });
     placer(g, slider_vitesse, {2, 0, 1, 1, QMargins(30, 10, 30, 10), Qt::AlignHCenter});
 
     auto* ok = new QPushButton("Ok", d);
@@ -70,6 +57,7 @@ void App::toplevel_parametres_vitesse() {
     d->show();
 }
 
+// The slider's tooltip follows the knob by itself.
 void App::slider_event_vitesse(int) {}
 
 void App::selection_parametres_vitesse() {

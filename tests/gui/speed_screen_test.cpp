@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app_fixture.h"
+#include "plot/delta_t_label.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_labels.h"
 #include "plot/span_selector.h"
@@ -21,7 +22,6 @@
 #include "plot_test_support.h"
 #include "speed/acquisition_math.h"
 #include "speed/arrival_detection.h"
-#include "speed/delta_t_format.h"
 #include "support/synthetic_clap.h"
 #include "widgets/dialog_window.h"
 #include "widgets/grid_place.h"
@@ -166,8 +166,8 @@ TEST_F(Speed, FailedAcquisitionKeepsTracesMultiplierAndLabel) {
     EXPECT_EQ(app->signal_micro2, micro2);
     EXPECT_EQ(app->coef_micro2, 3);
     EXPECT_EQ(app->spinbox_micro2->value(), 3);
-    ASSERT_TRUE(app->texte_dt_vitesse);
-    EXPECT_EQ(app->texte_dt_vitesse->text(), "Δt = 0.010729 s");
+    ASSERT_TRUE(app->texte_dt_vitesse->label());
+    EXPECT_EQ(app->texte_dt_vitesse->label()->text(), "Δt = 0.010729 s");
     EXPECT_FALSE(app->fenetre_decompte->isVisible());
 
     // The next acquisition that draws sets the multiplier back and clears the label.
@@ -177,7 +177,7 @@ TEST_F(Speed, FailedAcquisitionKeepsTracesMultiplierAndLabel) {
     EXPECT_NE(app->recording, recording);
     EXPECT_EQ(app->coef_micro2, 1);
     EXPECT_EQ(app->spinbox_micro2->value(), 1);
-    EXPECT_FALSE(app->texte_dt_vitesse);
+    EXPECT_FALSE(app->texte_dt_vitesse->label());
 }
 
 TEST_F(Speed, FirstFailedAttemptStillBringsTheToggle) {
@@ -202,7 +202,7 @@ TEST_F(Speed, InputRefusingTheRateInStereoRecordsAtTheLargestItAccepts) {
     EXPECT_EQ(app->frequence_acquisition, kRate);
     EXPECT_EQ(app->fig_vitesse->xAxis->range(), QCPRange(0, 88200));
     app->onmove_vitesse(0, 441);  // Δt in the acquisition's own time base
-    EXPECT_EQ(app->texte_dt_vitesse->text(), "Δt = 0.010000 s");
+    EXPECT_EQ(app->texte_dt_vitesse->label()->text(), "Δt = 0.010000 s");
     EXPECT_TRUE(boites_ouvertes().empty());
 
     // No rate at all: the microphone message, nothing drawn anew.
@@ -227,7 +227,7 @@ TEST_F(Speed, SpaceIsIgnoredElsewhereAndDuringAnAcquisition) {
     app->parametre_vitesse->click();
     ASSERT_TRUE(app->parametres_toplevel_vitesse);
     QTest::keyClick(app->parametres_toplevel_vitesse, Qt::Key_Space);
-    QTest::keyClick(app->slider_vitesse, Qt::Key_Space);
+    QTest::keyClick(app->slider_vitesse->slider(), Qt::Key_Space);
     EXPECT_FALSE(app->acquisition_en_cours());
     app->fermer_toplevel_parametres_vitesse();
 
@@ -254,21 +254,21 @@ TEST_F(Speed, DraggedSpanShowsDeltaTUntilEscapeOrAClickOutside) {
     const double y = f->yAxis->range().center();
     mouseDrag(f, pixelOf(*f, 20000, y), pixelOf(*f, 40000, y));
     ASSERT_TRUE(app->span_vitesse->isShown());
-    ASSERT_TRUE(app->texte_dt_vitesse);
+    ASSERT_TRUE(app->texte_dt_vitesse->label());
     const double a = app->span_vitesse->minimum(), b = app->span_vitesse->maximum();
-    EXPECT_EQ(app->texte_dt_vitesse->text().toStdString(), delta_t_text(a, b, kRate));
+    EXPECT_EQ(app->texte_dt_vitesse->label()->text(), DeltaTLabel::text((b - a) / kRate));
     // A click inside keeps both; Escape removes the label only.
     mouseClick(f, pixelOf(*f, 30000, y));
     EXPECT_TRUE(app->span_vitesse->isShown());
-    EXPECT_TRUE(app->texte_dt_vitesse);
+    EXPECT_TRUE(app->texte_dt_vitesse->label());
     QTest::keyClick(app.get(), Qt::Key_Escape);
-    EXPECT_FALSE(app->texte_dt_vitesse);
+    EXPECT_FALSE(app->texte_dt_vitesse->label());
     EXPECT_TRUE(app->span_vitesse->isShown());
     // A click outside takes the span and the label away.
     app->onmove_vitesse(a, b);
     mouseClick(f, pixelOf(*f, 80000, y));
     EXPECT_FALSE(app->span_vitesse->isShown());
-    EXPECT_FALSE(app->texte_dt_vitesse);
+    EXPECT_FALSE(app->texte_dt_vitesse->label());
 }
 
 TEST_F(Speed, ProposalSpansTheTwoArrivals) {
@@ -281,9 +281,10 @@ TEST_F(Speed, ProposalSpansTheTwoArrivals) {
     ASSERT_TRUE(app->span_vitesse->isShown());
     EXPECT_NEAR(app->span_vitesse->maximum() - app->span_vitesse->minimum(), 140, 1);
     EXPECT_NEAR(app->span_vitesse->minimum(), 12000, 15);
-    ASSERT_TRUE(app->texte_dt_vitesse);
-    EXPECT_EQ(app->texte_dt_vitesse->text().toStdString(),
-              delta_t_text(app->span_vitesse->minimum(), app->span_vitesse->maximum(), kRate));
+    ASSERT_TRUE(app->texte_dt_vitesse->label());
+    EXPECT_EQ(
+        app->texte_dt_vitesse->label()->text(),
+        DeltaTLabel::text((app->span_vitesse->maximum() - app->span_vitesse->minimum()) / kRate));
     EXPECT_TRUE(boites_ouvertes().empty());
 
     // Silence: the message, and the span as it was.
@@ -315,7 +316,7 @@ TEST_F(Speed, VolumeDialogSetsTheLevel) {
     EXPECT_TRUE(app->btn_parametres_vitesse_rouge->est_dans_grille());
     EXPECT_EQ(app->parametres_toplevel_vitesse->size(), QSize(700, 280));
     EXPECT_EQ(app->slider_vitesse->value(), app->volume_micro_selectionne);
-    app->slider_vitesse->setValue(37);
+    app->slider_vitesse->slider()->setValue(37);
     niveaux_micro.clear();
     app->parametres_toplevel_vitesse->findChild<QPushButton*>("ok_parametres_vitesse")->click();
     EXPECT_EQ(app->volume_micro_selectionne, 37);
@@ -334,7 +335,28 @@ TEST_F(Speed, EverythingStaysAfterGoingHomeAndBack) {
     app->affichage_vitesse_onde_sonore();
     EXPECT_EQ(app->recording, recording);
     EXPECT_EQ(app->coef_micro2, 5);
-    ASSERT_TRUE(app->texte_dt_vitesse);
-    EXPECT_EQ(app->texte_dt_vitesse->text(), "Δt = 0.010729 s");
+    ASSERT_TRUE(app->texte_dt_vitesse->label());
+    EXPECT_EQ(app->texte_dt_vitesse->label()->text(), "Δt = 0.010729 s");
     EXPECT_TRUE(est_place(app->grille_vitesse, app->frame_vitesse_fig));
+}
+
+TEST_F(Speed, DeltaTIsReadInTheAcquisitionsRateEitherWay) {
+    struct Cas {
+        double de, a;
+        int rate;
+        const char* texte;
+    };
+    const Cas cas[] = {
+        {1000, 2000, 176400, "Δt = 0.005669 s"}, {2000, 1000, 176400, "Δt = 0.005669 s"},
+        {0, 441, 44100, "Δt = 0.010000 s"},      {441, 0, 44100, "Δt = 0.010000 s"},
+        {100, 615, 176400, "Δt = 0.002920 s"},   {615, 100, 176400, "Δt = 0.002920 s"},
+    };
+    for (const Cas& c : cas) {
+        app->frequence_acquisition = c.rate;
+        ASSERT_TRUE(acquerir());
+        ASSERT_EQ(app->frequence_vitesse, c.rate);
+        app->onmove_vitesse(c.de, c.a);
+        ASSERT_TRUE(app->texte_dt_vitesse->label());
+        EXPECT_EQ(app->texte_dt_vitesse->label()->text(), c.texte);
+    }
 }

@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "app/app.h"
+#include "plot/delta_t_label.h"
 #include "plot/plot_labels.h"
 #include "plot/span_selector.h"
 #include "speed/arrival_detection.h"
-#include "speed/delta_t_format.h"
 #include "support/synthetic_clap.h"
 #include "widgets/message_box.h"
 
@@ -150,9 +150,8 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     ASSERT_TRUE(app_->span_vitesse->isShown());
     const double largeur = app_->span_vitesse->maximum() - app_->span_vitesse->minimum();
     EXPECT_NEAR(largeur, attendu, 1.0);
-    ASSERT_TRUE(app_->texte_dt_vitesse);
-    EXPECT_EQ(app_->texte_dt_vitesse->text().toStdString(),
-              delta_t_text(app_->span_vitesse->minimum(), app_->span_vitesse->maximum(), rate));
+    ASSERT_TRUE(app_->texte_dt_vitesse->label());
+    EXPECT_EQ(app_->texte_dt_vitesse->label()->text(), DeltaTLabel::text(largeur / rate));
 
     // No second acquisition was started by the second press.
     process_until([] { return false; }, std::chrono::seconds(1));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "speed/acquisition_math.h"
-#include "speed/delta_t_format.h"
+#include "speed/acquisition_rate.h"
 
 TEST(SpeedAcquisitionFrames, TruncatesFramesAndKeptStartFromOneLatency) {
     struct Cas {
@@ -93,17 +95,25 @@ TEST(SpeedTraceLayout, KeptChannelScalesAndShifts) {
     EXPECT_EQ(kept_channel(frames, 1, 0, 1, 0.5), (std::vector<double>{1.5, 2.5}));
 }
 
-TEST(SpeedDeltaT, WritesSixDecimalsInEitherDirection) {
+TEST(SpeedAcquisitionRate, FallsBackToTheLargestRateTheInputTakesInStereo) {
     struct Cas {
-        double de, a;
-        int rate;
-        const char* texte;
+        const char* nom;
+        int prefere;
+        std::set<int> stereo;
+        std::optional<int> attendu;
     };
+    const std::vector<int> probe = {8000, 44100, 32000, 48000, 96000, 192000};
     const Cas cas[] = {
-        {1000, 2000, 176400, "Δt = 0.005669 s"}, {2000, 1000, 176400, "Δt = 0.005669 s"},
-        {0, 441, 44100, "Δt = 0.010000 s"},      {441, 0, 44100, "Δt = 0.010000 s"},
-        {100, 615, 176400, "Δt = 0.002920 s"},   {3.5, 3.5, 48000, "Δt = 0.000000 s"},
+        {"preferred accepted", 192000, {44100, 192000}, 192000},
+        {"largest accepted below", 192000, {8000, 44100, 48000}, 48000},
+        {"order of the probe does not matter", 192000, {32000, 44100}, 44100},
+        {"none", 192000, {}, std::nullopt},
+        {"only rates outside the list", 192000, {22050}, std::nullopt},
     };
-    for (const Cas& c : cas) EXPECT_EQ(delta_t_text(c.de, c.a, c.rate), c.texte);
-    EXPECT_DOUBLE_EQ(delta_t_seconds(1000, 2000, 176400), 0.005669);
+    for (const Cas& c : cas) {
+        EXPECT_EQ(
+            choose_acquisition_rate(c.prefere, probe, [&](int r) { return c.stereo.count(r) > 0; }),
+            c.attendu)
+            << c.nom;
+    }
 }

@@ -36,6 +36,15 @@ TEST(SpeedArrivals, FindsBothArrivalsToOneSample) {
     s.noise = 0.004;
     cas.push_back({"384 kHz after the latency", s});
     s = Scene{};
+    s.gain_right = 0.12;  // ten times quieter than the left
+    s.noise = 0.003;
+    s.echo = 0.3;
+    cas.push_back({"large gain difference", s});
+    s = Scene{};
+    s.delay = 2000;  // microphones about 14 m apart
+    s.echo = 0.7;
+    cas.push_back({"far apart, strong echo", s});
+    s = Scene{};
     s.delay = 0;
     cas.push_back({"same time", s});
     s = Scene{};
