@@ -19,7 +19,7 @@
 #include "analysis/fft_engine.h"
 #include "analysis/sample_range.h"
 #include "app/app.h"
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 #include "bench_files.h"
 
 namespace {

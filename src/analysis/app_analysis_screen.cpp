@@ -4,26 +4,14 @@
 #include "widgets/grid_place.h"
 
 void App::construire_ecran_analyse() {
-    frame_analyse = cadre(centre, "frame_analyse", couleur_fond);
-    grille_analyse = grille_de(frame_analyse);
-    grille_analyse->setColumnStretch(1, 1);
-    grille_analyse->setRowStretch(1, 1);
-    grille_analyse->setRowStretch(2, 1);
-    frame_analyse->hide();
+    construire_coquille_ecran({frame_analyse, grille_analyse, frame_menu_gauche_analyse,
+                               titre_analyse, label_titre_analyse},
+                              centre, "analyse", "Analyse d'un signal sonore", couleur_fond);
 
-    frame_menu_gauche_analyse = cadre(frame_analyse, "frame_menu_gauche_analyse", couleur_fond);
     grille_de(frame_menu_gauche_analyse)->setRowStretch(1, 1);
-    placer(grille_analyse, frame_menu_gauche_analyse, {0, 0, 3, 1, {}, Qt::AlignLeft});
     menu_gauche_analyse = cadre(frame_menu_gauche_analyse, "menu_gauche_analyse", couleur_fond);
     placer(grille_de(frame_menu_gauche_analyse), menu_gauche_analyse,
            {0, 0, 1, 1, {}, Qt::AlignLeft | Qt::AlignTop});
-
-    titre_analyse = cadre(frame_analyse, "titre_analyse", couleur_fond);
-    grille_de(titre_analyse)->setColumnStretch(0, 1);
-    placer(grille_analyse, titre_analyse, {0, 1, 1, 1, {}, Qt::AlignTop});
-    label_titre_analyse = titre_ecran(titre_analyse, "Analyse d'un signal sonore", couleur_fond);
-    placer(grille_de(titre_analyse), label_titre_analyse,
-           {0, 0, 1, 1, QMargins(30, 10, 30, 10), {}});
 
     frame_menu_droite_analyse = cadre(frame_analyse, "frame_menu_droite_analyse", couleur_fond);
     frame_menu_droite_analyse->setMinimumSize(52, 30);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analyse_command.h"
+#include "app/analyse_command.h"
 #include "app/app.h"
 
 std::optional<int> lancer_sans_fenetre(int argc, char** argv) {

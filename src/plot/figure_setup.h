@@ -20,13 +20,13 @@ void placeFigure(QWidget* panel, QCustomPlot* figure, QWidget* toolbar,
 // The fixed look of the program's graphs.
 struct FigureStyle {
     bool hasTitle = true;  // false: no title row above the axes
-    QString title;
+    QString title{};
     QColor titleColor = Qt::black;
-    QString titleFontFamily;       // empty: the application's font
+    QString titleFontFamily{};     // empty: the application's font
     double titleGapPoints = 20.0;  // between the title and the axes
-    QString xLabel;
-    QString yLabel;
-    QString labelFontFamily;  // axis labels and tick labels
+    QString xLabel{};
+    QString yLabel{};
+    QString labelFontFamily{};  // axis labels and tick labels
     double xLabelPaddingPoints = 15.0;
     double yLabelPaddingPoints = 20.0;
     bool yTickLabels = true;  // false: the vertical axis keeps its ticks, without numbers

@@ -8,16 +8,12 @@
 #include "widgets/window_geometry.h"
 
 void App::construire_ecran_vitesse() {
-    frame_vitesse = cadre(centre, "frame_vitesse", couleur_fond);
-    grille_vitesse = grille_de(frame_vitesse);
-    grille_vitesse->setColumnStretch(1, 1);
-    grille_vitesse->setRowStretch(1, 1);
-    grille_vitesse->setRowStretch(2, 1);
-    frame_vitesse->hide();
+    construire_coquille_ecran({frame_vitesse, grille_vitesse, frame_menu_gauche_vitesse,
+                               titre_vitesse, label_titre_vitesse},
+                              centre, "vitesse", "Mesure de la vitesse d'une onde sonore",
+                              couleur_fond);
 
-    frame_menu_gauche_vitesse = cadre(frame_vitesse, "frame_menu_gauche_vitesse", couleur_fond);
     grille_de(frame_menu_gauche_vitesse)->setRowStretch(0, 1);
-    placer(grille_vitesse, frame_menu_gauche_vitesse, {0, 0, 3, 1, {}, Qt::AlignLeft});
     frame_haut_menu_gauche_vitesse =
         cadre(frame_menu_gauche_vitesse, "frame_haut_menu_gauche_vitesse", couleur_fond);
     placer(grille_de(frame_menu_gauche_vitesse), frame_haut_menu_gauche_vitesse,
@@ -27,14 +23,6 @@ void App::construire_ecran_vitesse() {
     grille_de(frame_bas_menu_gauche_vitesse)->setColumnStretch(0, 1);
     placer(grille_de(frame_menu_gauche_vitesse), frame_bas_menu_gauche_vitesse,
            {1, 0, 1, 1, QMargins(0, 0, 0, 10), Qt::AlignBottom});
-
-    titre_vitesse = cadre(frame_vitesse, "titre_vitesse", couleur_fond);
-    grille_de(titre_vitesse)->setColumnStretch(0, 1);
-    placer(grille_vitesse, titre_vitesse, {0, 1, 1, 1, {}, Qt::AlignTop});
-    label_titre_vitesse =
-        titre_ecran(titre_vitesse, "Mesure de la vitesse d'une onde sonore", couleur_fond);
-    placer(grille_de(titre_vitesse), label_titre_vitesse,
-           {0, 0, 1, 1, QMargins(30, 10, 30, 10), {}});
 
     label_vitesse_principe = new QLabel(frame_vitesse);
     label_vitesse_principe->setObjectName("label_vitesse_principe");

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/app.h"
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 #include "widgets/message_box.h"
 
 class AppTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/device_checks.h"
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 #include "audio/mono_recorder.h"
 
 namespace {

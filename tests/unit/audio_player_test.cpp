@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 #include "audio/player.h"
 
 namespace {

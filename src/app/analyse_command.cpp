@@ -1,4 +1,4 @@
-#include "analysis/analyse_command.h"
+#include "app/analyse_command.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "analysis/analyse_command.h"
+#include "app/analyse_command.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "audio/fake_audio_device.h"
+#include "support/fake_audio_device.h"
 
 #include <algorithm>
 
