@@ -30,7 +30,7 @@ void App::construire_spectre() {
     toolbar_fig2 = new NavigationToolbar(fig2, frame_analyse_fig2);
     toolbar_fig2->setObjectName("toolbar_fig2");
     toolbar_fig2->setCoordinateFormatter([](double, double) { return QString(); });
-    toolbar_fig2->setCsvSource(signal_spectre, "frequence_hz;amplitude");
+    toolbar_fig2->setCsvSource(signal_spectre, {"fréquence (Hz)", "amplitude"});
     toolbar_fig2->clearHistory();
     placeFigure(frame_analyse_fig2, fig2, toolbar_fig2, QMargins(15, 15, 5, 10));
     frame_analyse_fig2->hide();

@@ -40,7 +40,7 @@ void App::construire_graphiques_analyse() {
     text_duree_selection->setObjectName("text_duree_selection");
     text_duree_selection->setFont(police("Calibri", 14, true));
     toolbar_fig1->addWidgetAfterTools(text_duree_selection, 10, 10);
-    toolbar_fig1->setCsvSource(signal_onde, "temps_s;amplitude");
+    toolbar_fig1->setCsvSource(signal_onde, {"temps (s)", "amplitude"});
     toolbar_fig1->clearHistory();
     placeFigure(frame_analyse_fig1, fig1, toolbar_fig1, QMargins(15, 15, 5, 10));
 

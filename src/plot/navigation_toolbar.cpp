@@ -3,18 +3,18 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <cmath>
 
 #include "plot/overlay_layer.h"
 #include "plot/toolbar_icons.h"
 #include "plot/view_math.h"
+#include "widgets/file_dialogs.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ NavigationToolbar::NavigationToolbar(QCustomPlot* plot, QWidget* parent)
             [this](bool on) { setMode(on ? Mode::Zoom : Mode::None); });
 
     buildLayout();
-    m_saveDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    m_saveDirectory = dossier_de_depart();
     m_formatter = [](double x, double y) {
         return QStringLiteral("x = %1    y = %2").arg(x, 0, 'g', 6).arg(y, 0, 'g', 6);
     };
@@ -187,16 +187,17 @@ void NavigationToolbar::addWidgetBeforeReadout(QWidget* widget, int marginLeft, 
     m_beforeReadout->addWidget(withMargins(widget, marginLeft, marginRight, this));
 }
 
-void NavigationToolbar::setCsvSource(QCPAbstractPlottable* source, const QString& header) {
+void NavigationToolbar::setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames) {
     m_csvSource = source;
-    m_csvHeader = header;
+    m_csvColumns = columnNames;
 }
 
 bool NavigationToolbar::saveTo(const QString& path, PlotFileFormat format) {
-    if (format == PlotFileFormat::Csv) {
+    if (isCsvFormat(format)) {
+        if (m_csvExporter) return m_csvExporter(path, csvFlavourOf(format));
         QCPAbstractPlottable* source = m_csvSource;
         if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
-        return saveVisibleCsv(m_plot, path, source, m_csvHeader);
+        return saveVisibleCsv(m_plot, path, source, m_csvColumns, csvFlavourOf(format));
     }
     return savePlotPicture(m_plot, path, format);
 }
@@ -208,16 +209,17 @@ void NavigationToolbar::setSaveFailedHandler(std::function<void(const QString&)>
 void NavigationToolbar::save() {
     const QStringList filters = plotFileFilters();
     QString selected = filters.front();
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Enregistrer le graphique"),
-        QDir(m_saveDirectory).filePath(QStringLiteral("graphique.png")), filters.join(";;"),
-        &selected);
+    QString path =
+        choisir_fichier_a_enregistrer(this, QStringLiteral("Enregistrer le graphique"),
+                                      m_saveDirectory, filters.join(";;"), QString(), &selected);
     if (path.isEmpty()) return;
     PlotFileFormat format = plotFileFormatOfFilter(static_cast<int>(filters.indexOf(selected)));
-    if (auto named = plotFileFormatFromPath(path))
-        format = *named;
-    else
+    if (auto named = plotFileFormatFromPath(path)) {
+        // A ".csv" name keeps the CSV form chosen in the filter list.
+        if (!(isCsvFormat(*named) && isCsvFormat(format))) format = *named;
+    } else {
         path += plotFileSuffix(format);
+    }
     m_saveDirectory = QFileInfo(path).absolutePath();
     if (saveTo(path, format)) return;
     if (m_saveFailed) {

@@ -62,9 +62,13 @@ public:
     // Widgets packed right, just left of the readout, in the order added.
     void addWidgetBeforeReadout(QWidget* widget, int marginLeft = 0, int marginRight = 0);
 
-    // CSV export: the points of `source` in the visible range (by default the plot's
-    // first plottable) under the header row, e.g. "temps_s;amplitude".
-    void setCsvSource(QCPAbstractPlottable* source, const QString& header);
+    // CSV export of the points of `source` in the visible range (by default the plot's
+    // first plottable), under the header `columnNames`, e.g. {"temps (s)", "amplitude"}.
+    void setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames);
+    // A table of another shape (several curves, more columns): `exporter` writes it,
+    // for instance with CsvWriter, and says whether the file was written.
+    using CsvExporter = std::function<bool(const QString& path, CsvFlavour flavour)>;
+    void setCsvExporter(CsvExporter exporter) { m_csvExporter = std::move(exporter); }
     // Saves without a dialog; false when the file could not be written.
     bool saveTo(const QString& path, PlotFileFormat format);
     void setSaveDirectory(const QString& directory) { m_saveDirectory = directory; }
@@ -118,7 +122,8 @@ private:
     QHBoxLayout* m_beforeReadout = nullptr;
     std::function<QString(double, double)> m_formatter;
     QPointer<QCPAbstractPlottable> m_csvSource;
-    QString m_csvHeader = QStringLiteral("x;y");
+    QStringList m_csvColumns = {QStringLiteral("x"), QStringLiteral("y")};
+    CsvExporter m_csvExporter;
     QString m_saveDirectory;
     std::function<void(const QString&)> m_saveFailed;
     Qt::CursorShape m_cursor = Qt::ArrowCursor;

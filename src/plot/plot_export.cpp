@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -23,15 +24,36 @@ const FormatInfo kFormats[] = {
     {PlotFileFormat::Jpeg, "Image JPEG (*.jpg *.jpeg)", ".jpg"},
     {PlotFileFormat::Pdf, "Document PDF (*.pdf)", ".pdf"},
     {PlotFileFormat::Svg, "Image vectorielle SVG (*.svg)", ".svg"},
-    {PlotFileFormat::Csv, "Données CSV, séparateur point-virgule (*.csv)", ".csv"},
+    {PlotFileFormat::CsvSpreadsheet, "CSV pour tableur (séparateur ;, virgule décimale) (*.csv)",
+     ".csv"},
+    {PlotFileFormat::CsvStandard, "CSV (séparateur virgule, point décimal) (*.csv)", ".csv"},
 };
 
+char separatorOf(CsvFlavour flavour) { return flavour == CsvFlavour::Spreadsheet ? ';' : ','; }
+
 // Shortest plain decimal text (no exponent) that reads back to the same double.
-void appendNumber(std::string& out, double value) {
+void appendNumber(std::string& out, double value, CsvFlavour flavour) {
     char buffer[400];  // the longest fixed form of a double has 309 digits before the point
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (flavour == CsvFlavour::Spreadsheet) std::replace(buffer, result.ptr, '.', ',');
     out.append(buffer, result.ptr);
+}
+
+// A header field, quoted (quotes doubled) when it holds what would end it.
+void appendName(std::string& out, const QString& name, CsvFlavour flavour) {
+    const std::string text = name.toStdString();
+    if (text.find_first_of(std::string{separatorOf(flavour), '"', '\r', '\n'}) ==
+        std::string::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 bool savePlotSvg(QCustomPlot* plot, const QString& path) {
@@ -50,40 +72,6 @@ bool savePlotSvg(QCustomPlot* plot, const QString& path) {
     if (!painter.end()) return false;
     return file.commit();
 }
-
-class CsvWriter {
-public:
-    explicit CsvWriter(const QString& path) : m_file(path) {}
-    bool open(const QString& header) {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        m_buffer = header.toStdString();
-        m_buffer += '\n';
-        return true;
-    }
-    void row(double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        appendNumber(m_buffer, x);
-        m_buffer += ';';
-        appendNumber(m_buffer, y);
-        m_buffer += '\n';
-        if (m_buffer.size() > (1 << 20)) flush();
-    }
-    bool commit() {
-        flush();
-        return m_ok && m_file.commit();
-    }
-
-private:
-    void flush() {
-        if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) !=
-            static_cast<qint64>(m_buffer.size()))
-            m_ok = false;
-        m_buffer.clear();
-    }
-    QSaveFile m_file;
-    std::string m_buffer;
-    bool m_ok = true;
-};
 
 }  // namespace
 
@@ -105,7 +93,7 @@ std::optional<PlotFileFormat> plotFileFormatFromPath(const QString& path) {
     if (suffix == "jpg" || suffix == "jpeg") return PlotFileFormat::Jpeg;
     if (suffix == "pdf") return PlotFileFormat::Pdf;
     if (suffix == "svg") return PlotFileFormat::Svg;
-    if (suffix == "csv") return PlotFileFormat::Csv;
+    if (suffix == "csv") return PlotFileFormat::CsvSpreadsheet;
     return std::nullopt;
 }
 
@@ -113,6 +101,10 @@ QString plotFileSuffix(PlotFileFormat format) {
     for (const FormatInfo& f : kFormats)
         if (f.format == format) return QString::fromLatin1(f.suffix);
     return QString();
+}
+
+bool isCsvFormat(PlotFileFormat format) {
+    return format == PlotFileFormat::CsvSpreadsheet || format == PlotFileFormat::CsvStandard;
 }
 
 bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat format) {
@@ -125,34 +117,113 @@ bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat form
             return plot->savePdf(path, 0, 0, QCP::epAllowCosmetic, QStringLiteral("Vel_turi"));
         case PlotFileFormat::Svg:
             return savePlotSvg(plot, path);
-        case PlotFileFormat::Csv:
+        case PlotFileFormat::CsvSpreadsheet:
+        case PlotFileFormat::CsvStandard:
             return false;
     }
     return false;
 }
 
+CsvFlavour csvFlavourOf(PlotFileFormat format) {
+    return format == PlotFileFormat::CsvStandard ? CsvFlavour::Standard : CsvFlavour::Spreadsheet;
+}
+
+std::string csvNumber(double value, CsvFlavour flavour) {
+    std::string text;
+    appendNumber(text, value, flavour);
+    return text;
+}
+
+CsvWriter::CsvWriter(const QString& path, CsvFlavour flavour) : m_file(path), m_flavour(flavour) {}
+
+bool CsvWriter::open(const QStringList& columnNames) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    m_columns = static_cast<std::size_t>(columnNames.size());
+    m_buffer.clear();
+    // The byte-order mark tells spreadsheets the file is UTF-8 (accents in the header).
+    if (m_flavour == CsvFlavour::Spreadsheet) m_buffer += "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < columnNames.size(); ++i) {
+        if (i > 0) m_buffer += separatorOf(m_flavour);
+        appendName(m_buffer, columnNames[i], m_flavour);
+    }
+    endLine();
+    return true;
+}
+
+void CsvWriter::row(const double* values, std::size_t count) {
+    if (count != m_columns) {
+        m_ok = false;
+        return;
+    }
+    if (!std::all_of(values, values + count, [](double v) { return std::isfinite(v); })) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) m_buffer += separatorOf(m_flavour);
+        appendNumber(m_buffer, values[i], m_flavour);
+    }
+    endLine();
+}
+
+void CsvWriter::endLine() {
+    m_buffer += "\r\n";
+    if (m_buffer.size() > (1 << 20)) flush();
+}
+
+void CsvWriter::flush() {
+    if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) !=
+        static_cast<qint64>(m_buffer.size()))
+        m_ok = false;
+    m_buffer.clear();
+}
+
+bool CsvWriter::commit() {
+    if (!m_file.isOpen()) return false;
+    flush();
+    if (!m_ok) {
+        m_file.cancelWriting();
+        m_file.commit();
+        return false;
+    }
+    return m_file.commit();
+}
+
+bool writeCsvColumns(const QString& path, CsvFlavour flavour, const QStringList& columnNames,
+                     const std::vector<std::span<const double>>& columns) {
+    if (columns.size() != static_cast<std::size_t>(columnNames.size())) return false;
+    const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+    for (const auto& c : columns)
+        if (c.size() != rows) return false;
+    CsvWriter csv(path, flavour);
+    if (!csv.open(columnNames)) return false;
+    std::vector<double> values(columns.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) values[c] = columns[c][r];
+        csv.row(values.data(), values.size());
+    }
+    return csv.commit();
+}
+
 bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
-                    const QString& header) {
-    if (!source) return false;
+                    const QStringList& columnNames, CsvFlavour flavour) {
+    if (!source || columnNames.size() != 2) return false;
     const QCPRange visible = source->keyAxis() ? source->keyAxis()->range() : plot->xAxis->range();
     if (auto* waveform = qobject_cast<const WaveformPlottable*>(source)) {
-        CsvWriter csv(path);
-        if (!csv.open(header)) return false;
+        CsvWriter csv(path, flavour);
+        if (!csv.open(columnNames)) return false;
         const auto [first, last] = waveform->indexRange(visible.lower, visible.upper);
         if (waveform->summary()) {
             const std::vector<double>& v = *waveform->summary()->values();
             for (int64_t i = first; i <= last; ++i)
-                csv.row(waveform->grid().x(i), v[i] * waveform->valueScale());
+                csv.row({waveform->grid().x(i), v[i] * waveform->valueScale()});
         }
         return csv.commit();
     }
     if (auto* graph = qobject_cast<const QCPGraph*>(source)) {
-        CsvWriter csv(path);
-        if (!csv.open(header)) return false;
+        CsvWriter csv(path, flavour);
+        if (!csv.open(columnNames)) return false;
         const QSharedPointer<QCPGraphDataContainer> data = graph->data();
         for (auto it = data->findBegin(visible.lower, false);
              it != data->constEnd() && it->key <= visible.upper; ++it)
-            if (it->key >= visible.lower) csv.row(it->key, it->value);
+            if (it->key >= visible.lower) csv.row({it->key, it->value});
         return csv.commit();
     }
     return false;

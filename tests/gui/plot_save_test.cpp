@@ -6,6 +6,9 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "plot/navigation_toolbar.h"
 #include "plot/waveform_plottable.h"
@@ -55,47 +58,151 @@ TEST_F(SaveTest, PicturesAreValidFilesOfTheirFormat) {
     EXPECT_EQ(svg.viewBox(), QRect(0, 0, 500, 300));
 }
 
-TEST_F(SaveTest, CsvHoldsTheVisibleRangeOnly) {
-    toolbar->setCsvSource(waveform, "temps_s;amplitude");
-    ASSERT_TRUE(toolbar->saveTo(path("g.csv"), PlotFileFormat::Csv));
-    QFile file(path("g.csv"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QTextStream in(&file);
-    EXPECT_EQ(in.readLine(), "temps_s;amplitude");
-    int rows = 0;
-    double firstX = -1, lastX = -1;
-    while (!in.atEnd()) {
-        const QStringList fields = in.readLine().split(';');
-        ASSERT_EQ(fields.size(), 2);
-        bool okX = false, okY = false;
-        const double x = fields[0].toDouble(&okX), y = fields[1].toDouble(&okY);
-        ASSERT_TRUE(okX && okY) << fields.join(';').toStdString();
-        EXPECT_FALSE(fields[0].contains('e') || fields[1].contains('e'));
-        const int i = static_cast<int>(std::lround(x * 100.0));
-        EXPECT_EQ(x, i / 100.0);                            // exact sample time
-        EXPECT_EQ(y, (*waveform->summary()->values())[i]);  // exact value
-        if (rows == 0) firstX = x;
-        lastX = x;
-        ++rows;
+// Reads a CSV file of either form back into its header and its numbers, checking
+// the form's byte-order mark, separators and line ends on the way.
+struct CsvContents {
+    QStringList header;
+    std::vector<std::vector<double>> rows;
+};
+
+CsvContents readCsv(const QString& path, CsvFlavour flavour) {
+    CsvContents out;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    const QByteArray bom("\xEF\xBB\xBF");
+    EXPECT_EQ(bytes.startsWith(bom), flavour == CsvFlavour::Spreadsheet);
+    if (bytes.startsWith(bom)) bytes.remove(0, 3);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    const QString text = QString::fromUtf8(bytes);
+    QStringList lines = text.split("\r\n");
+    lines.removeLast();  // after the last line end
+    const QChar separator = flavour == CsvFlavour::Spreadsheet ? ';' : ',';
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        EXPECT_FALSE(lines[l].contains('\n') || lines[l].contains('\r'));
+        const QStringList fields = lines[l].split(separator);
+        if (l == 0) {
+            out.header = fields;
+            continue;
+        }
+        std::vector<double> row;
+        for (QString f : fields) {
+            EXPECT_FALSE(f.contains('e') || f.contains('E')) << f.toStdString();
+            if (flavour == CsvFlavour::Spreadsheet) {
+                EXPECT_FALSE(f.contains('.')) << f.toStdString();
+                f.replace(',', '.');
+            }
+            bool ok = false;
+            row.push_back(f.toDouble(&ok));
+            EXPECT_TRUE(ok) << f.toStdString();
+        }
+        out.rows.push_back(row);
     }
-    EXPECT_EQ(rows, 101);  // 2.00 .. 3.00 s, both ends included
-    EXPECT_EQ(firstX, 2.0);
-    EXPECT_EQ(lastX, 3.0);
+    return out;
 }
 
-TEST_F(SaveTest, CsvDefaultsToTheFirstPlottableAndAlsoReadsGraphs) {
-    ASSERT_TRUE(toolbar->saveTo(path("a.csv"), PlotFileFormat::Csv));
-    QFile a(path("a.csv"));
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readLine().trimmed(), "x;y");
+class SaveCsvTest : public SaveTest, public ::testing::WithParamInterface<PlotFileFormat> {};
+
+TEST_P(SaveCsvTest, HoldsExactlyTheVisiblePointsUnderAFrenchHeader) {
+    const CsvFlavour flavour = csvFlavourOf(GetParam());
+    toolbar->setCsvSource(waveform, {"temps (s)", "amplitude"});
+    ASSERT_TRUE(toolbar->saveTo(path("g.csv"), GetParam()));
+    const CsvContents csv = readCsv(path("g.csv"), flavour);
+    EXPECT_EQ(csv.header, QStringList({"temps (s)", "amplitude"}));
+    ASSERT_EQ(csv.rows.size(), 101u);  // 2.00 .. 3.00 s, both ends included
+    for (const std::vector<double>& row : csv.rows) {
+        ASSERT_EQ(row.size(), 2u);
+        const int i = static_cast<int>(std::lround(row[0] * 100.0));
+        EXPECT_EQ(row[0], i / 100.0);                            // the sample's very time
+        EXPECT_EQ(row[1], (*waveform->summary()->values())[i]);  // the very value
+    }
+    EXPECT_EQ(csv.rows.front()[0], 2.0);
+    EXPECT_EQ(csv.rows.back()[0], 3.0);
+}
+
+TEST_P(SaveCsvTest, GraphsAndTheFirstPlottableByDefault) {
+    const CsvFlavour flavour = csvFlavourOf(GetParam());
+    ASSERT_TRUE(toolbar->saveTo(path("a.csv"), GetParam()));
+    EXPECT_EQ(readCsv(path("a.csv"), flavour).header, QStringList({"x", "y"}));
 
     QCPGraph* graph = plot->addGraph();
     graph->setData({1.0, 2.5, 2.75, 4.0}, {1.0, 0.5, -0.25, 2.0});
-    toolbar->setCsvSource(graph, "frequence_hz;amplitude");
-    ASSERT_TRUE(toolbar->saveTo(path("b.csv"), PlotFileFormat::Csv));
+    toolbar->setCsvSource(graph, {"fréquence (Hz)", "amplitude"});
+    ASSERT_TRUE(toolbar->saveTo(path("b.csv"), GetParam()));
     QFile b(path("b.csv"));
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(b.readAll(), "frequence_hz;amplitude\n2.5;0.5\n2.75;-0.25\n");
+    EXPECT_EQ(QString::fromUtf8(b.readAll()),
+              flavour == CsvFlavour::Spreadsheet
+                  ? QString("\uFEFFfréquence (Hz);amplitude\r\n2,5;0,5\r\n2,75;-0,25\r\n")
+                  : QString("fréquence (Hz),amplitude\r\n2.5,0.5\r\n2.75,-0.25\r\n"));
+}
+
+TEST_P(SaveCsvTest, AnExporterWritesTablesOfOtherShapes) {
+    const CsvFlavour flavour = csvFlavourOf(GetParam());
+    toolbar->setCsvExporter([](const QString& file, CsvFlavour f) {
+        CsvWriter csv(file, f);
+        if (!csv.open({"position", "temps (s)", "Micro 1", "Micro 2"})) return false;
+        for (int i = 0; i < 3; ++i) csv.row({double(i), i / 44100.0, 0.1 * i, -0.2 * i});
+        return csv.commit();
+    });
+    ASSERT_TRUE(toolbar->saveTo(path("c.csv"), GetParam()));
+    const CsvContents csv = readCsv(path("c.csv"), flavour);
+    EXPECT_EQ(csv.header, QStringList({"position", "temps (s)", "Micro 1", "Micro 2"}));
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[2], (std::vector<double>{2.0, 2 / 44100.0, 0.1 * 2, -0.2 * 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SaveCsvTest,
+                         ::testing::Values(PlotFileFormat::CsvSpreadsheet,
+                                           PlotFileFormat::CsvStandard),
+                         [](const auto& info) {
+                             return info.param == PlotFileFormat::CsvSpreadsheet ? "Spreadsheet"
+                                                                                 : "Standard";
+                         });
+
+TEST(CsvWriter, NumbersReadBackAsTheSameDouble) {
+    const double values[] = {0.0,           -0.0,
+                             1.0,           -1.0,
+                             0.1,           1.0 / 3.0,
+                             2.0 / 44100.0, 1e-9,
+                             1e-17,         -7.5e-12,
+                             123456789.125, 3600.0 - 1.0 / 384000.0,
+                             4.9e-324,      1.7976931348623157e308};
+    for (const double v : values) {
+        for (const CsvFlavour f : {CsvFlavour::Spreadsheet, CsvFlavour::Standard}) {
+            std::string text = csvNumber(v, f);
+            EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+            EXPECT_EQ(text.find(f == CsvFlavour::Spreadsheet ? '.' : ','), std::string::npos);
+            std::replace(text.begin(), text.end(), ',', '.');
+            EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        }
+    }
+    EXPECT_EQ(csvNumber(12345.0, CsvFlavour::Spreadsheet), "12345");
+    EXPECT_EQ(csvNumber(0.25, CsvFlavour::Spreadsheet), "0,25");
+    EXPECT_EQ(csvNumber(0.25, CsvFlavour::Standard), "0.25");
+}
+
+TEST(CsvWriter, QuotesNamesThatHoldTheSeparatorAndSkipsRowsWithoutNumbers) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.csv");
+    const std::vector<double> a{1.0, std::nan(""), 3.0}, b{0.5, 0.25, 0.125};
+    ASSERT_TRUE(writeCsvColumns(file, CsvFlavour::Standard, {"a, \"premier\"", "b"}, {a, b}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\"a, \"\"premier\"\"\",b\r\n1,0.5\r\n3,0.125\r\n");
+}
+
+TEST(CsvWriter, RowsOfTheWrongLengthOrAnUnwritablePlaceFail) {
+    QTemporaryDir dir;
+    CsvWriter csv(dir.filePath("t.csv"), CsvFlavour::Spreadsheet);
+    ASSERT_TRUE(csv.open({"a", "b"}));
+    csv.row({1.0, 2.0, 3.0});
+    EXPECT_FALSE(csv.commit());
+    EXPECT_FALSE(QFile::exists(dir.filePath("t.csv")));  // nothing half-written is left
+    const std::vector<double> a{1.0};
+    EXPECT_FALSE(
+        writeCsvColumns(dir.filePath("no/such/folder/t.csv"), CsvFlavour::Standard, {"a"}, {a}));
+    EXPECT_FALSE(writeCsvColumns(dir.filePath("u.csv"), CsvFlavour::Standard, {"a", "b"}, {a}));
 }
 
 TEST_F(SaveTest, UnwritablePlaceReportsFailure) {
@@ -103,7 +210,8 @@ TEST_F(SaveTest, UnwritablePlaceReportsFailure) {
     EXPECT_FALSE(toolbar->saveTo(missing + ".png", PlotFileFormat::Png));
     EXPECT_FALSE(toolbar->saveTo(missing + ".pdf", PlotFileFormat::Pdf));
     EXPECT_FALSE(toolbar->saveTo(missing + ".svg", PlotFileFormat::Svg));
-    EXPECT_FALSE(toolbar->saveTo(missing + ".csv", PlotFileFormat::Csv));
+    EXPECT_FALSE(toolbar->saveTo(missing + ".csv", PlotFileFormat::CsvSpreadsheet));
+    EXPECT_FALSE(toolbar->saveTo(missing + ".csv", PlotFileFormat::CsvStandard));
 }
 
 TEST(PlotFileFormat, FromPathAndFilters) {
@@ -112,11 +220,13 @@ TEST(PlotFileFormat, FromPathAndFilters) {
     EXPECT_EQ(plotFileFormatFromPath("b.jpg"), PlotFileFormat::Jpeg);
     EXPECT_EQ(plotFileFormatFromPath("b.pdf"), PlotFileFormat::Pdf);
     EXPECT_EQ(plotFileFormatFromPath("b.svg"), PlotFileFormat::Svg);
-    EXPECT_EQ(plotFileFormatFromPath("b.csv"), PlotFileFormat::Csv);
+    EXPECT_EQ(plotFileFormatFromPath("b.csv"), PlotFileFormat::CsvSpreadsheet);
     EXPECT_FALSE(plotFileFormatFromPath("b.txt").has_value());
     EXPECT_FALSE(plotFileFormatFromPath("b").has_value());
     const QStringList filters = plotFileFilters();
-    ASSERT_EQ(filters.size(), 5);
+    ASSERT_EQ(filters.size(), 6);
+    EXPECT_TRUE(filters[4].startsWith("CSV pour tableur (séparateur ;, virgule décimale)"));
+    EXPECT_TRUE(filters[5].startsWith("CSV (séparateur virgule, point décimal)"));
     for (int i = 0; i < filters.size(); ++i) {
         const PlotFileFormat f = plotFileFormatOfFilter(i);
         EXPECT_TRUE(filters[i].contains("*" + plotFileSuffix(f))) << i;
