@@ -12,9 +12,9 @@
 
 #include "../tests/support/synthetic_clap.h"
 #include "app/app.h"
-#include "audio/fake_audio_device.h"
 #include "plot/span_selector.h"
 #include "speed/app_speed_traces.h"
+#include "support/fake_audio_device.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
+#include "plot/plot_export.h"
 #include "plot/span_selector.h"
 #include "plot/waveform_plottable.h"
 #include "speed/app_speed_traces.h"
@@ -90,7 +91,7 @@ void App::construire_graphique_vitesse() {
     spinbox_micro2->setAlignment(Qt::AlignCenter);
     spinbox_micro2->setFont(police("Calibri", 14, true));
     // Only the arrows change the value.
-    spinbox_micro2->lineEdit()->setReadOnly(true);
+    spinbox_micro2->findChild<QLineEdit*>()->setReadOnly(true);
     spinbox_micro2->setFocusPolicy(Qt::NoFocus);
     spinbox_micro2->setStyleSheet("QSpinBox { background-color: #0b99e4; }");
     spinbox_micro2->setFixedWidth(QFontMetrics(spinbox_micro2->font()).horizontalAdvance("000") +
@@ -98,6 +99,19 @@ void App::construire_graphique_vitesse() {
     connect(spinbox_micro2, &QSpinBox::valueChanged, this, [this] { amplitude_micro2(); });
     toolbar_fig_vitesse->addWidgetBeforeReadout(text_micro2, 5, 5);
     toolbar_fig_vitesse->addWidgetBeforeReadout(spinbox_micro2, 5, 5);
+    // Save as CSV: the visible range of both traces, as drawn.
+    toolbar_fig_vitesse->setCsvExporter([this](const QString& path, CsvFlavour flavour) {
+        CsvWriter csv(path, flavour);
+        if (!csv.open({"position", "temps (s)", "Micro 1", "Micro 2"})) return false;
+        if (signal_micro1 && signal_micro2 && frequence_vitesse > 0) {
+            const QCPRange r = fig_vitesse->xAxis->range();
+            const auto [first, last] = signal_micro2->indexRange(r.lower, r.upper);
+            for (std::int64_t i = first; i <= last; ++i)
+                csv.row({double(i), double(i) / frequence_vitesse, signal_micro1->drawnValue(i),
+                         signal_micro2->drawnValue(i)});
+        }
+        return csv.commit();
+    });
     toolbar_fig_vitesse->clearHistory();
 
     placeFigure(frame_vitesse_fig, fig_vitesse, toolbar_fig_vitesse, QMargins(5, 5, 5, 5));

@@ -25,6 +25,7 @@
 #include "support/synthetic_clap.h"
 #include "widgets/dialog_window.h"
 #include "widgets/grid_place.h"
+#include "widgets/volume_slider.h"
 
 namespace {
 
