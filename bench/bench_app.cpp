@@ -79,26 +79,67 @@ long kib_de(const char* champ) {
 
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+double mediane(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Longest stretch the main thread spent without handling its events, measured
+// by a timer that beats every millisecond (the gap between two beats).
+class Battement {
+public:
+    Battement() {
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            pire_ = std::max(pire_, ms_since(dernier_));
+            dernier_ = Clock::now();
+        });
+        minuterie_.start(1);
+    }
+    // Counts the stretch since the last beat too.
+    double pire_ms() const { return std::max(pire_, ms_since(dernier_)); }
+
+private:
+    QTimer minuterie_;
+    Clock::time_point dernier_ = Clock::now();
+    double pire_ = 0;
+};
+
+// Opening a file until it is drawn, and the bare read of the same file, as
+// interleaved pairs: ratio_median is the median of the per-pair ratios.
 void BM_open_to_drawn(benchmark::State& state) {
     App& app = fenetre();
     const std::string& chemin = bench_wav(static_cast<int>(state.range(0)));
-    double pic = 0;
+    double pic = 0, pire_ms = 0, trames = 0;
+    std::vector<double> rapports;
     for (auto _ : state) {
-        state.PauseTiming();
         charger(app, std::vector<double>(2, 0.0), 44100);  // the previous sound goes
         QCoreApplication::processEvents();
         const long avant = kib_de("VmRSS:");
         reset_peak_rss();
-        state.ResumeTiming();
-        app.lire_fichier_audio(QString::fromStdString(chemin));
-        app.fig1->replot(QCustomPlot::rpImmediateRefresh);
-        state.PauseTiming();
+        const auto debut = Clock::now();
+        {
+            Battement battement;
+            app.lire_fichier_audio(QString::fromStdString(chemin));
+            app.fig1->replot(QCustomPlot::rpImmediateRefresh);
+            pire_ms = std::max(pire_ms, battement.pire_ms());
+        }
+        const double ms = ms_since(debut);
+        trames = double(app.nombre_echantillons());
         pic = std::max(pic, double(kib_de("VmHWM:") - avant) * 1024.0);
-        state.ResumeTiming();
+        state.SetIterationTime(ms / 1000.0);
+
+        charger(app, std::vector<double>(2, 0.0), 44100);  // memory as before the open
+        const auto debut_nu = Clock::now();
+        bare_read_file(chemin);
+        rapports.push_back(ms / ms_since(debut_nu));
     }
-    state.counters["frames"] = double(app.nombre_echantillons());
+    state.counters["frames"] = trames;
     state.counters["peak_rss_over_idle_bytes"] = pic;
-    state.counters["goal_bytes"] = 1.25 * 8.0 * double(app.nombre_echantillons());
+    state.counters["goal_bytes"] = 1.25 * 8.0 * trames;
+    state.counters["max_main_thread_busy_ms"] = pire_ms;
+    state.counters["ratio_median"] = mediane(rapports);
 }
 BENCHMARK(BM_open_to_drawn)
     ->Name("open_to_drawn")
@@ -106,8 +147,8 @@ BENCHMARK(BM_open_to_drawn)
     ->Arg(10)
     ->Arg(60)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+    ->UseManualTime()
+    ->Iterations(5);
 
 // One pan step: the limits move by 1 % of the view, then both graphs are drawn.
 void pas(App& app, double& sens) {
@@ -149,8 +190,10 @@ void BM_pan_step_with_spectrum(benchmark::State& state) {
     for (auto _ : state) {
         const auto debut = Clock::now();
         pas(app, sens);
-        app.attendre_spectre();
+        // As in the event loop: the waveform is drawn while the worker
+        // computes the spectrum, which is drawn when it arrives.
         app.fig1->replot(QCustomPlot::rpImmediateRefresh);
+        app.attendre_spectre();
         app.fig2->replot(QCustomPlot::rpImmediateRefresh);
         const double ms = ms_since(debut);
         durees.push_back(ms);

@@ -69,3 +69,15 @@ const std::string& bench_wav(int minutes) {
     }
     return it->second;
 }
+
+bool bare_read_file(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return false;
+    std::vector<double> all(static_cast<std::size_t>(info.frames * info.channels));
+    const sf_count_t read = sf_readf_double(f, all.data(), info.frames);
+    sf_close(f);
+    volatile double sink = all.empty() ? 0.0 : all[all.size() / 2];
+    (void)sink;
+    return read == info.frames;
+}

@@ -13,16 +13,10 @@ namespace {
 void bare_read(benchmark::State& state, int minutes) {
     const std::string& path = bench_wav(minutes);
     for (auto _ : state) {
-        SF_INFO info{};
-        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-        if (!f) {
+        if (!bare_read_file(path)) {
             state.SkipWithError("sf_open");
             return;
         }
-        std::vector<double> all(static_cast<std::size_t>(info.frames * info.channels));
-        benchmark::DoNotOptimize(sf_readf_double(f, all.data(), info.frames));
-        sf_close(f);
-        benchmark::DoNotOptimize(all.data());
     }
 }
 

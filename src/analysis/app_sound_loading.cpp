@@ -12,32 +12,50 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <new>
 #include <thread>
 
 #include "analysis/signal_conditioning.h"
 #include "analysis/spectrum_worker.h"
 #include "app/app.h"
 #include "audio/sound_file.h"
+#include "plot/minmax_summary.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/waveform_plottable.h"
 #include "widgets/message_box.h"
 
 namespace {
 
-// Reads on a thread of its own so that the window keeps repainting; a
-// progress window appears when the reading lasts more than half a second.
-// The window is modal: nothing else can start meanwhile.
-SoundFileData lire_avec_progression(QWidget* parent, const QString& chemin) {
+struct FichierLu {
+    SoundFileData lu;
+    SonPrepare son;
+};
+
+// Reads, conditions and summarises on a thread of its own so that the window
+// keeps repainting (a long sound takes a noticeable time at each step); a
+// progress window appears when this lasts more than half a second. The
+// window is modal: nothing else can start meanwhile.
+FichierLu lire_avec_progression(QWidget* parent, const QString& chemin) {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> annule{false};
     std::atomic<bool> fini{false};
-    SoundFileData resultat;
+    FichierLu resultat;
     QEventLoop boucle;
     std::thread lecteur([&] {
-        resultat = read_sound_file(chemin.toStdString(), [&](double f) {
+        SoundFileData& lu = resultat.lu;
+        lu = read_sound_file(chemin.toStdString(), [&](double f) {
             fraction = f;
             return !annule.load();
         });
+        if (lu.ok() && !lu.cancelled && lu.samples) {
+            try {
+                resultat.son = preparer_son(lu.samples, lu.samplerate);
+            } catch (const std::bad_alloc&) {
+                lu.error = "not enough memory";
+            }
+            // "Annuler" pressed while the sound was being prepared still counts.
+            if (annule) lu.cancelled = true;
+        }
         fini = true;
         QMetaObject::invokeMethod(&boucle, "quit", Qt::QueuedConnection);
     });
@@ -82,7 +100,8 @@ void App::ouvrir_chemin(const QString& chemin) {
 
 void App::lire_fichier_audio(const QString& filename) {
     if (filename.isEmpty()) return;
-    SoundFileData lu = lire_avec_progression(this, filename);
+    FichierLu fichier = lire_avec_progression(this, filename);
+    SoundFileData& lu = fichier.lu;
     if (lu.cancelled) {
         intitule_signal = intitule_signal_charge_;
         return;
@@ -97,17 +116,28 @@ void App::lire_fichier_audio(const QString& filename) {
     samplerate = lu.samplerate;
     intitule_signal += QString("  (fe = %1 Hz)").arg(samplerate);
     intitule_signal_charge_ = intitule_signal;
-    maj_graphique_onde_sonore();
+    dessiner_son(fichier.son);
     set_status_text(intitule_signal);
 }
 
-void App::maj_graphique_onde_sonore() {
+SonPrepare preparer_son(const std::shared_ptr<std::vector<double>>& samples, int samplerate) {
+    SonPrepare p;
+    p.conditionnement = condition_signal(*samples, samplerate);
+    p.resume = std::make_shared<const MinMaxSummary>(samples);  // of the conditioned samples
+    return p;
+}
+
+void App::maj_graphique_onde_sonore() { dessiner_son(preparer_son(data, samplerate)); }
+
+void App::dessiner_son(const SonPrepare& son) {
     // The samples are one channel already: files keep their first channel when
     // read, and recordings are mono.
     calcul_spectre_->cancel();  // no spectrum of the previous sound is drawn now
-    const ConditioningResult c = condition_signal(*data, samplerate);
+    montrer_calcul_spectre(false);
+    effacer_courbe_spectre();  // its curve goes at once, whatever comes next
+    const ConditioningResult& c = son.conditionnement;
     duration = c.duration;
-    signal_onde->setSamples(data, samplerate);
+    signal_onde->setData(son.resume, UniformGrid{0.0, 1.0, double(samplerate)});
     fig1->xAxis->setRange(0, duration);
     fig1->yAxis->setRange(-c.vertical_range, c.vertical_range);
     fig1->replot(QCustomPlot::rpQueuedReplot);

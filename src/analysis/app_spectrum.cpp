@@ -3,11 +3,14 @@
 // its range, and a cursor with the frequency under the pointer.
 #include <qcustomplot.h>
 
+#include <QTimer>
+
 #include "analysis/sample_range.h"
 #include "analysis/spectrum_worker.h"
 #include "app/app.h"
 #include "plot/cursor_overlay.h"
 #include "plot/figure_setup.h"
+#include "plot/minmax_summary.h"
 #include "plot/navigation_toolbar.h"
 #include "plot/plot_events.h"
 #include "plot/plot_labels.h"
@@ -45,12 +48,54 @@ void App::construire_spectre() {
     btn_agrandir->command = [this] { agrandir_spectre_frequence(); };
     btn_reduire->command = [this] { reduire_spectre_frequence(); };
 
-    // Results come from the computing thread; they are drawn on this one.
+    // Results come from the computing thread, with the summary that draws
+    // them made there too; they are drawn on this one.
     calcul_spectre_ = std::make_unique<SpectrumWorker>([this](SpectrumResult r) {
+        std::shared_ptr<const MinMaxSummary> courbe;
+        if (!r.spectrum.empty())
+            courbe = std::make_shared<const MinMaxSummary>(
+                std::make_shared<const std::vector<double>>(std::move(r.spectrum.magnitudes)));
         QMetaObject::invokeMethod(
-            this, [this, r = std::move(r)]() mutable { afficher_resultat_spectre(std::move(r)); },
+            this,
+            [this, r = std::move(r), courbe = std::move(courbe)]() mutable {
+                afficher_resultat_spectre(std::move(r), std::move(courbe));
+            },
             Qt::QueuedConnection);
     });
+
+    // A computation that lasts gets a sign on the graph.
+    minuterie_calcul_spectre_ = new QTimer(this);
+    minuterie_calcul_spectre_->setSingleShot(true);
+    minuterie_calcul_spectre_->setInterval(services_.delai_signe_calcul_spectre);
+    connect(minuterie_calcul_spectre_, &QTimer::timeout, this,
+            [this] { montrer_calcul_spectre(true); });
+}
+
+void App::effacer_courbe_spectre() {
+    signal_spectre->setData(std::make_shared<const std::vector<double>>(1, 0.0), UniformGrid{});
+    fig2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void App::montrer_calcul_spectre(bool oui) {
+    if (!oui) minuterie_calcul_spectre_->stop();
+    if (oui == (signe_calcul_spectre != nullptr)) return;
+    if (oui) {
+        // Discreet: small grey text without a box, in the upper part of the axes.
+        LabelStyle style = labelStyle();
+        style.font.setPointSizeF(11);
+        style.textColor = QColor("#606060");
+        style.fill = Qt::transparent;
+        style.border = Qt::transparent;
+        style.borderWidthPoints = 0;
+        style.opacity = 1.0;
+        signe_calcul_spectre =
+            addAxesFractionLabel(fig2, QString::fromUtf8("Calcul du spectre…"), 0.5, 0.8, style);
+        frame_analyse_fig2->setCursor(Qt::BusyCursor);
+    } else {
+        removeLabel(fig2, signe_calcul_spectre);
+        signe_calcul_spectre = nullptr;
+        frame_analyse_fig2->unsetCursor();
+    }
 }
 
 void App::disposer_spectre(bool visible, bool agrandi) {
@@ -83,6 +128,7 @@ void App::afficher_spectre_frequence() {
         spectre_frequence = false;
         // Nothing of the hidden panel is seen: pending computations are dropped.
         calcul_spectre_->cancel();
+        montrer_calcul_spectre(false);
         disposer_spectre(false, false);
         return;
     }
@@ -114,22 +160,22 @@ void App::spectre_partie_visible() {
 }
 
 void App::demander_spectre(std::int64_t premier, std::int64_t nombre) {
-    const SpectrumRequest demande{data, premier, nombre, double(samplerate)};
-    if (SpectrumWorker::is_small(nombre)) {
-        // Nothing comes back when the computation had to go to the worker.
-        if (std::optional<SpectrumResult> r = calcul_spectre_->compute_now(demande))
-            afficher_resultat_spectre(std::move(*r));
-    } else
-        calcul_spectre_->submit(demande);
+    calcul_spectre_->submit({data, premier, nombre, double(samplerate)});
+    // Timed from the first request still waiting for its curve: during a drag
+    // the sign stays until the curve of the last position is drawn.
+    if (!signe_calcul_spectre && !minuterie_calcul_spectre_->isActive())
+        minuterie_calcul_spectre_->start();
 }
 
-void App::afficher_resultat_spectre(SpectrumResult r) {
+void App::afficher_resultat_spectre(const SpectrumResult& r,
+                                    std::shared_ptr<const MinMaxSummary> courbe) {
     if (r.generation < generation_spectre_affichee_) return;
     generation_spectre_affichee_ = r.generation;
-    if (r.spectrum.empty()) return;
-    auto valeurs = std::make_shared<const std::vector<double>>(std::move(r.spectrum.magnitudes));
-    signal_spectre->setData(std::move(valeurs),
-                            UniformGrid{0.0, double(samplerate), double(r.count)});
+    if (r.generation >= calcul_spectre_->latest_generation()) montrer_calcul_spectre(false);
+    if (!courbe) return;
+    // Drawn with the rate of the samples it was computed from: the Signal's
+    // rate may have changed since (a recording that starts meanwhile).
+    signal_spectre->setData(std::move(courbe), UniformGrid{0.0, r.spectrum.frequency_step, 1.0});
     fig2->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -14,11 +14,9 @@ namespace {
 // Plans for length m, made on `buffer` (m complexes, FFTW-aligned, in place)
 // unless live ones of that length exist: while the user drags through
 // lengths, the plans (and FFTW's tables) are made once.
-std::shared_ptr<const ConvolutionPlans> convolution_plans(std::int64_t m, fftw_complex* buffer,
-                                                          bool wait) {
+std::shared_ptr<const ConvolutionPlans> convolution_plans(std::int64_t m, fftw_complex* buffer) {
     static std::mutex mutex;
     static std::vector<std::weak_ptr<const ConvolutionPlans>> live;
-    static std::shared_ptr<const ConvolutionPlans> last;  // kept after its last user
     {
         std::lock_guard lock(mutex);
         std::erase_if(live, [](const auto& w) { return w.expired(); });
@@ -28,17 +26,15 @@ std::shared_ptr<const ConvolutionPlans> convolution_plans(std::int64_t m, fftw_c
     auto made = std::make_shared<ConvolutionPlans>();
     made->m = m;
     {
-        const auto lock = planner_lock(wait);
+        const auto lock = planner_lock();
         made->forward =
             fftw_plan_dft_1d(static_cast<int>(m), buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
         made->backward =
             fftw_plan_dft_1d(static_cast<int>(m), buffer, buffer, FFTW_BACKWARD, FFTW_ESTIMATE);
     }
     if (!made->forward || !made->backward) throw std::runtime_error("FFTW plan");
-    std::shared_ptr<const ConvolutionPlans> previous;  // freed after the unlock
     std::lock_guard lock(mutex);
     live.push_back(made);
-    previous = std::exchange(last, made);
     return made;
 }
 
@@ -68,8 +64,7 @@ std::int64_t smooth_length_at_least(std::int64_t target) {
     return best;
 }
 
-ChirpZ::ChirpZ(std::int64_t length, std::int64_t outputs, bool wait)
-    : length_(length), outputs_(outputs) {
+ChirpZ::ChirpZ(std::int64_t length, std::int64_t outputs) : length_(length), outputs_(outputs) {
     if (length < 1 || outputs < 1 || outputs > length) throw std::invalid_argument("ChirpZ");
     // Lags k - j run from -(length-1) to outputs-1: m of at least
     // length + outputs - 1 keeps them apart.
@@ -78,7 +73,7 @@ ChirpZ::ChirpZ(std::int64_t length, std::int64_t outputs, bool wait)
     chirp_ = fftw_array<fftw_complex>(static_cast<std::size_t>(length));
     kernel_ = fftw_array<fftw_complex>(static_cast<std::size_t>(m_));
     fftw_complex* k = kernel_.get();
-    convolution_ = convolution_plans(m_, k, wait);
+    convolution_ = convolution_plans(m_, k);
 
     // w_j = e^(-2 pi i (j^2 mod 2L) / 2L), j^2 mod 2L kept exact by stepping
     // (j+1)^2 = j^2 + 2j + 1.
@@ -109,8 +104,9 @@ ChirpZ::ChirpZ(std::int64_t length, std::int64_t outputs, bool wait)
     }
 }
 
+// The chirp, the kernel, and about as much again for FFTW's tables of length m.
 std::size_t ChirpZ::bytes() const {
-    return static_cast<std::size_t>(length_ + m_) * sizeof(fftw_complex);
+    return static_cast<std::size_t>(length_ + 2 * m_) * sizeof(fftw_complex);
 }
 
 void ChirpZ::convolve(fftw_complex* a) const {

@@ -26,9 +26,8 @@ struct ConvolutionPlans {
 class ChirpZ {
 public:
     // A transform of `length` points whose outputs k < `outputs` are wanted
-    // (outputs <= length). Throws PlannerBusy when !wait and the planner is
-    // taken, std::bad_alloc, std::length_error.
-    ChirpZ(std::int64_t length, std::int64_t outputs, bool wait);
+    // (outputs <= length). Throws std::bad_alloc, std::length_error.
+    ChirpZ(std::int64_t length, std::int64_t outputs);
 
     std::int64_t length() const { return length_; }
     std::int64_t outputs() const { return outputs_; }

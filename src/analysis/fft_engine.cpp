@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,13 @@ namespace {
 // (measured on lengths near 2^20).
 constexpr std::int64_t kChirpZPrimeThreshold = 1000;
 
-// Cached plans: at most this many, and this many bytes of chirp-z tables
-// beyond the most recent plan.
+// Cached plans: at most this many. A plan of a whole long sound can weigh
+// hundreds of megabytes; the bytes kept are bounded by dft_plan_cache_limit().
 constexpr std::size_t kMaxPlans = 16;
-constexpr std::size_t kMaxPlanBytes = std::size_t{512} << 20;
+// Scratch arrays a thread keeps between two transforms.
+constexpr std::size_t kKeptScratchBytes = std::size_t{96} << 20;
+
+std::atomic<std::size_t> plan_byte_limit{kDefaultDftPlanCacheBytes};
 
 struct Plan {
     std::int64_t n = 0;
@@ -44,21 +48,21 @@ struct Plan {
 
 // Planned on the caller's samples when they are aligned (FFTW_ESTIMATE doesn't
 // touch the arrays), else on the scratch array their execution needs anyway.
-void make_direct_plan(Plan& plan, std::span<const double> x, bool wait) {
+void make_direct_plan(Plan& plan, std::span<const double> x) {
     const auto n = static_cast<std::size_t>(plan.n);
     Workspace& ws = workspace();
     auto* in = const_cast<double*>(x.data());
     if (fftw_alignment_of(in) != 0) in = ws.reals.get(n);
     fftw_complex* out = ws.complexes.get(n / 2 + 1);
     {
-        const auto lock = planner_lock(wait);
+        const auto lock = planner_lock();
         plan.r2c = fftw_plan_dft_r2c_1d(static_cast<int>(plan.n), in, out, FFTW_ESTIMATE);
     }
     if (!plan.r2c) throw std::runtime_error("FFTW plan");
     plan.bytes = n * sizeof(double);  // about what FFTW keeps for its twiddles
 }
 
-std::shared_ptr<const Plan> make_plan(std::span<const double> x, bool wait) {
+std::shared_ptr<const Plan> make_plan(std::span<const double> x) {
     const auto n = static_cast<std::int64_t>(x.size());
     // FFTW's basic interface counts in int.
     if (n > (std::int64_t{1} << 30)) throw std::length_error("transform too long");
@@ -67,14 +71,14 @@ std::shared_ptr<const Plan> make_plan(std::span<const double> x, bool wait) {
     plan->method = dft_method_for(n);
     switch (plan->method) {
         case DftMethod::direct:
-            make_direct_plan(*plan, x, wait);
+            make_direct_plan(*plan, x);
             break;
         case DftMethod::chirp_z:
-            plan->chirp_z.emplace(n, n / 2 + 1, wait);
+            plan->chirp_z.emplace(n, n / 2 + 1);
             plan->bytes = plan->chirp_z->bytes();
             break;
         case DftMethod::split:
-            plan->split.emplace(n, largest_prime_factor(n), wait);
+            plan->split.emplace(n, largest_prime_factor(n));
             plan->bytes = plan->split->bytes();
             break;
     }
@@ -84,14 +88,14 @@ std::shared_ptr<const Plan> make_plan(std::span<const double> x, bool wait) {
 class PlanCache {
 public:
     // The plan for x.size() points, made for x if there is none yet.
-    std::shared_ptr<const Plan> get(std::span<const double> x, bool wait) {
+    std::shared_ptr<const Plan> get(std::span<const double> x) {
         const auto n = static_cast<std::int64_t>(x.size());
         {
             std::lock_guard lock(mutex_);
             if (auto found = find(n)) return found;
         }
-        std::shared_ptr<const Plan> made = make_plan(x, wait);  // outside the cache lock
-        std::vector<std::shared_ptr<const Plan>> dropped;       // freed after the unlock
+        std::shared_ptr<const Plan> made = make_plan(x);   // outside the cache lock
+        std::vector<std::shared_ptr<const Plan>> dropped;  // freed after the unlock
         std::lock_guard lock(mutex_);
         if (auto found = find(n)) {
             dropped.push_back(std::move(made));  // another thread was quicker
@@ -99,13 +103,32 @@ public:
         }
         entries_.push_back({made, ++clock_});
         evict(dropped);
-        return made;
+        return made;  // even when it was too large to keep: the caller holds it
     }
 
     void clear() {
         std::vector<Entry> dropped;
         std::lock_guard lock(mutex_);
         dropped.swap(entries_);
+    }
+
+    DftPlanCacheContents contents() {
+        std::lock_guard lock(mutex_);
+        std::vector<Entry> sorted = entries_;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Entry& a, const Entry& b) { return a.last_use > b.last_use; });
+        DftPlanCacheContents c;
+        for (const Entry& e : sorted) {
+            c.lengths.push_back(e.plan->n);
+            c.bytes += e.plan->bytes;
+        }
+        return c;
+    }
+
+    void shrink() {
+        std::vector<std::shared_ptr<const Plan>> dropped;  // freed after the unlock
+        std::lock_guard lock(mutex_);
+        evict(dropped);
     }
 
 private:
@@ -124,21 +147,23 @@ private:
         return nullptr;
     }
 
-    // Drops the least recently used plans, never the newest one.
+    // Keeps the most recently used plans while they fit in the limits; the
+    // rest, a plan too large on its own included, is dropped.
     void evict(std::vector<std::shared_ptr<const Plan>>& dropped) {
-        auto total = [this] {
-            std::size_t bytes = 0;
-            for (const Entry& e : entries_) bytes += e.plan->bytes;
-            return bytes;
-        };
-        while (entries_.size() > 1 && (entries_.size() > kMaxPlans ||
-                                       total() > kMaxPlanBytes + entries_.back().plan->bytes)) {
-            auto oldest = std::min_element(
-                entries_.begin(), entries_.end() - 1,
-                [](const Entry& a, const Entry& b) { return a.last_use < b.last_use; });
-            dropped.push_back(std::move(oldest->plan));
-            entries_.erase(oldest);
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.last_use > b.last_use; });
+        const std::size_t limit = plan_byte_limit.load();
+        std::size_t bytes = 0;
+        std::vector<Entry> kept;
+        for (Entry& e : entries_) {
+            if (kept.size() < kMaxPlans && bytes + e.plan->bytes <= limit) {
+                bytes += e.plan->bytes;
+                kept.push_back(std::move(e));
+            } else {
+                dropped.push_back(std::move(e.plan));
+            }
         }
+        entries_.swap(kept);
     }
 
     std::mutex mutex_;
@@ -205,12 +230,15 @@ DftMethod dft_method_for(std::int64_t n) {
 
 std::int64_t chirp_z_length(std::int64_t n) { return smooth_length_at_least(n + n / 2); }
 
-std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> out,
-                                 bool wait_for_planner) {
+std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> out) {
     const auto n = static_cast<std::int64_t>(x.size());
     if (n < 1 || static_cast<std::int64_t>(out.size()) != n / 2 + 1)
         throw std::invalid_argument("real_dft_magnitudes: sizes");
-    const std::shared_ptr<const Plan> plan = plan_cache().get(x, wait_for_planner);
+    // Whatever happens, the scratch arrays of a long transform don't stay.
+    struct TrimOnExit {
+        ~TrimOnExit() { workspace().trim(kKeptScratchBytes); }
+    } trim;
+    const std::shared_ptr<const Plan> plan = plan_cache().get(x);
     switch (plan->method) {
         case DftMethod::direct:
             return run_direct(*plan, x, out);
@@ -223,3 +251,12 @@ std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> ou
 }
 
 void clear_dft_plans() { plan_cache().clear(); }
+
+void set_dft_plan_cache_limit(std::size_t bytes) {
+    plan_byte_limit = bytes;
+    plan_cache().shrink();
+}
+
+std::size_t dft_plan_cache_limit() { return plan_byte_limit.load(); }
+
+DftPlanCacheContents dft_plan_cache_contents() { return plan_cache().contents(); }

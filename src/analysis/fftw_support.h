@@ -1,6 +1,6 @@
 #pragma once
-// What the transforms share around FFTW: the planner lock, aligned arrays,
-// per-thread scratch arrays, and plans destroyed without waiting.
+// What the transforms share around FFTW: the planner lock, aligned arrays
+// and per-thread scratch arrays.
 #include <fftw3.h>
 
 #include <cstddef>
@@ -12,17 +12,15 @@
 // in this program holds this mutex meanwhile.
 std::mutex& fftw_planner_mutex();
 
-// Thrown instead of waiting when a plan must be made while another thread
-// holds the planner (planning a long transform can take seconds).
-struct PlannerBusy : std::runtime_error {
-    PlannerBusy() : std::runtime_error("FFTW planner busy") {}
-};
-
 struct FftwDeleter {
     void operator()(void* p) const { fftw_free(p); }
 };
 template <class T>
 using FftwArray = std::unique_ptr<T[], FftwDeleter>;
+
+// Whether large arrays ask the system for huge pages (on unless turned off,
+// which benchmarks do to weigh what they save).
+void set_huge_page_hints(bool on);
 
 // An FFTW-aligned array of `count` elements (at least one), uninitialised.
 // Throws std::bad_alloc.
@@ -34,7 +32,7 @@ FftwArray<T> fftw_array(std::size_t count) {
 
 // An aligned array of one thread, reused from call to call. An array far
 // larger than the current need is given back, so that one transform of a whole
-// long signal doesn't hold its memory for the rest of the run.
+// long signal doesn't hold its memory for the next, shorter ones.
 template <class T>
 class Scratch {
 public:
@@ -42,12 +40,16 @@ public:
         const bool too_small = capacity_ < count;
         const bool too_large = capacity_ > 4 * count && capacity_ > (std::size_t{1} << 20);
         if (too_small || too_large) {
-            data_.reset();
-            capacity_ = 0;
+            release();
             data_ = fftw_array<T>(count);
             capacity_ = count;
         }
         return data_.get();
+    }
+    std::size_t bytes() const { return capacity_ * sizeof(T); }
+    void release() {
+        data_.reset();
+        capacity_ = 0;
     }
 
 private:
@@ -59,14 +61,15 @@ struct Workspace {
     Scratch<double> reals;
     Scratch<fftw_complex> complexes;
     Scratch<fftw_complex> convolution;
+
+    std::size_t bytes() const { return reals.bytes() + complexes.bytes() + convolution.bytes(); }
+    // Gives back the largest arrays until at most `keep` bytes stay.
+    void trim(std::size_t keep);
 };
 Workspace& workspace();  // this thread's
 
-// The planner lock, waited for or not (then PlannerBusy when it is taken).
-// Plans retired while it was taken are destroyed on the way in.
-std::unique_lock<std::mutex> planner_lock(bool wait);
+// The planner lock.
+std::unique_lock<std::mutex> planner_lock();
 
-// Destroys a plan under the planner lock when it is free at once, else hands
-// it to the next thread that takes the lock: dropping a plan never waits for
-// a long planning.
+// Destroys a plan under the planner lock.
 void retire_plan(fftw_plan p);

@@ -15,7 +15,7 @@ double Spectrum::peak_frequency() const {
 }
 
 SpectrumStatus compute_spectrum(std::span<const double> samples, double samplerate, Spectrum& out,
-                                std::string* error, bool wait_for_planner) {
+                                std::string* error) {
     const auto n = static_cast<std::int64_t>(samples.size());
     out.size = n;
     out.frequency_step = n > 0 ? samplerate / static_cast<double>(n) : 0.0;
@@ -29,7 +29,7 @@ SpectrumStatus compute_spectrum(std::span<const double> samples, double samplera
     if (n < 2) return fail(SpectrumStatus::too_few_samples, "fewer than two samples");
     try {
         out.magnitudes.resize(static_cast<std::size_t>(n / 2 + 1));
-        const std::int64_t peak = real_dft_magnitudes(samples, out.magnitudes, wait_for_planner);
+        const std::int64_t peak = real_dft_magnitudes(samples, out.magnitudes);
         const double largest = out.magnitudes[static_cast<std::size_t>(peak)];
         if (largest > 0.0) {
             // The inverse stands for a division; the peak is set to exactly 1.
@@ -42,8 +42,6 @@ SpectrumStatus compute_spectrum(std::span<const double> samples, double samplera
                       std::numeric_limits<double>::quiet_NaN());  // 0/0
             out.all_zero = true;
         }
-    } catch (const PlannerBusy& e) {
-        return fail(SpectrumStatus::planner_busy, e.what());
     } catch (const std::bad_alloc&) {
         return fail(SpectrumStatus::failed, "not enough memory");
     } catch (const std::exception& e) {

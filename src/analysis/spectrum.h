@@ -24,17 +24,15 @@ struct Spectrum {
 enum class SpectrumStatus {
     ok,
     too_few_samples,  // fewer than two: no spectrum
-    planner_busy,     // not computed: it would have waited for another thread's planning
     failed,           // not enough memory, or a transform too long
 };
 
 // Spectrum of `samples` (n = samples.size()) at `samplerate` Hz: the real-input
 // DFT of exactly n points, no window, no padding. Unless ok, `out` is left
 // empty and `error` (if given) says why. Reuses out.magnitudes' storage.
-// Thread-safe. With wait_for_planner false it never waits for the FFTW planner
-// held by another thread (for callers on the event-loop thread).
+// Thread-safe.
 SpectrumStatus compute_spectrum(std::span<const double> samples, double samplerate, Spectrum& out,
-                                std::string* error = nullptr, bool wait_for_planner = true);
+                                std::string* error = nullptr);
 Spectrum compute_spectrum(std::span<const double> samples, double samplerate);
 
 // f_k for every k of `s` (for tables and files; plots use frequency_step).

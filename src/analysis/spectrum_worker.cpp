@@ -3,8 +3,9 @@
 #include <span>
 #include <utility>
 
-SpectrumWorker::SpectrumWorker(std::function<void(SpectrumResult)> on_result)
-    : on_result_(std::move(on_result)), thread_([this] { run(); }) {}
+SpectrumWorker::SpectrumWorker(std::function<void(SpectrumResult)> on_result,
+                               std::chrono::milliseconds settle_time)
+    : on_result_(std::move(on_result)), settle_time_(settle_time), thread_([this] { run(); }) {}
 
 SpectrumWorker::~SpectrumWorker() {
     {
@@ -26,29 +27,6 @@ std::uint64_t SpectrumWorker::submit(SpectrumRequest request) {
     }
     wake_.notify_one();
     return generation;
-}
-
-std::optional<SpectrumResult> SpectrumWorker::compute_now(const SpectrumRequest& request) {
-    std::uint64_t generation;
-    {
-        std::lock_guard delivery(delivery_mutex_);
-        std::lock_guard lock(mutex_);
-        generation = ++latest_;
-        floor_ = generation;
-        pending_.reset();
-    }
-    idle_.notify_all();
-    SpectrumResult result = compute(request, generation, false);
-    if (result.status != SpectrumStatus::planner_busy) return result;
-    {
-        std::lock_guard lock(mutex_);
-        if (latest_ != generation) return std::nullopt;  // a newer request came meanwhile
-        pending_ = request;
-        pending_generation_ = generation;
-        floor_ = generation - 1;  // this one may be delivered, nothing older
-    }
-    wake_.notify_one();
-    return std::nullopt;
 }
 
 void SpectrumWorker::cancel() {
@@ -81,7 +59,7 @@ void SpectrumWorker::run() {
         // have settled before starting one.
         if (pending_->count > kSettleThreshold) {
             const std::uint64_t seen = pending_generation_;
-            const bool replaced = wake_.wait_for(lock, kSettleTime, [&] {
+            const bool replaced = wake_.wait_for(lock, settle_time_, [&] {
                 return stopping_ || !pending_ || pending_generation_ != seen;
             });
             if (replaced) continue;
@@ -92,7 +70,7 @@ void SpectrumWorker::run() {
         running_ = true;
         lock.unlock();
 
-        SpectrumResult result = compute(request, generation, true);
+        SpectrumResult result = compute(request, generation);
         request = {};  // lets go of the samples before the delivery
 
         {
@@ -114,8 +92,7 @@ void SpectrumWorker::run() {
     }
 }
 
-SpectrumResult SpectrumWorker::compute(const SpectrumRequest& request, std::uint64_t generation,
-                                       bool wait_for_planner) {
+SpectrumResult SpectrumWorker::compute(const SpectrumRequest& request, std::uint64_t generation) {
     SpectrumResult r;
     r.generation = generation;
     r.first = request.first;
@@ -129,6 +106,6 @@ SpectrumResult SpectrumWorker::compute(const SpectrumRequest& request, std::uint
     }
     const std::span<const double> run(request.samples->data() + request.first,
                                       static_cast<std::size_t>(request.count));
-    r.status = compute_spectrum(run, request.samplerate, r.spectrum, &r.error, wait_for_planner);
+    r.status = compute_spectrum(run, request.samplerate, r.spectrum, &r.error);
     return r;
 }

@@ -11,14 +11,14 @@
 // Y_j1 the length-p DFT of x_(a j2 + j1) over j2. The input being real,
 // X_(n-k) = conj(X_k), and the k1 <= (p-1)/2 give every |X_k|.
 
-SplitDft::SplitDft(std::int64_t n, std::int64_t p, bool wait)
-    : n_(n), a_(n / p), p_(p), rows_((p + 1) / 2), prime_(p, p, wait), twiddles_(n) {
+SplitDft::SplitDft(std::int64_t n, std::int64_t p)
+    : n_(n), a_(n / p), p_(p), rows_((p + 1) / 2), prime_(p, p), twiddles_(n) {
     if (p < 3 || p % 2 == 0 || n % p != 0 || n / p < 2) throw std::invalid_argument("SplitDft");
     // Rows of t: for each k1, the a values over j1, then transformed over j1.
     fftw_complex* t = workspace().complexes.get(static_cast<std::size_t>(rows_ * a_));
     const int a = static_cast<int>(a_);
     {
-        const auto lock = planner_lock(wait);
+        const auto lock = planner_lock();
         columns_ = fftw_plan_many_dft(1, &a, static_cast<int>(rows_), t, nullptr, 1, a, t, nullptr,
                                       1, a, FFTW_FORWARD, FFTW_ESTIMATE);
     }

@@ -12,8 +12,8 @@
 
 class SplitDft {
 public:
-    // Throws PlannerBusy when !wait and the planner is taken, std::bad_alloc.
-    SplitDft(std::int64_t n, std::int64_t p, bool wait);
+    // Throws std::bad_alloc.
+    SplitDft(std::int64_t n, std::int64_t p);
     ~SplitDft();
     SplitDft(const SplitDft&) = delete;
     SplitDft& operator=(const SplitDft&) = delete;

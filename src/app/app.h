@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/signal_conditioning.h"
 #include "app/footer_band.h"
 #include "app/logo_title.h"
 #include "app/task_runner.h"
@@ -34,6 +36,7 @@ class RoundedTextItem;
 class SpanSelector;
 class WaveformPlottable;
 class CursorOverlay;
+class QTimer;
 class DeltaTLabel;
 class SpectrumWorker;
 struct SpectrumResult;
@@ -41,6 +44,16 @@ struct PlotMouseEvent;
 
 class AudioDevice;
 class MonoRecorder;
+class MinMaxSummary;
+
+// A sound conditioned and summarised for drawing: the work that takes long on
+// a long sound, done wherever the samples come from.
+struct SonPrepare {
+    ConditioningResult conditionnement;
+    std::shared_ptr<const MinMaxSummary> resume;
+};
+// Conditions `samples` in place, then summarises them. Any thread.
+SonPrepare preparer_son(const std::shared_ptr<std::vector<double>>& samples, int samplerate);
 
 // What the window needs from outside, replaceable in tests.
 struct AppServices {
@@ -56,6 +69,8 @@ struct AppServices {
         std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
     ChoixFichier choisir_fichier_a_ouvrir;
     ChoixFichier choisir_fichier_a_enregistrer;
+    // How long a spectrum computation runs before the graph shows it is busy.
+    std::chrono::milliseconds delai_signe_calcul_spectre{500};
 };
 
 class App : public QMainWindow {
@@ -100,7 +115,11 @@ public:
     // ---- Signal and waveform ----
     void ouvrir_fichier_audio();
     void lire_fichier_audio(const QString& filename);
+    // Conditions `data` here, then draws it as dessiner_son does.
     void maj_graphique_onde_sonore();
+    // Draws `data`, conditioned and summarised beforehand (off this thread for
+    // long sounds), and refreshes what depends on it.
+    void dessiner_son(const SonPrepare& son);
     // Opens `chemin` as the open button does after its dialog (also for a
     // file given on the command line or dropped on the window).
     void ouvrir_chemin(const QString& chemin);
@@ -272,6 +291,8 @@ public:
     NavigationToolbar* toolbar_fig2 = nullptr;
     CursorOverlay* cursor_ax2 = nullptr;
     QPointer<RoundedTextItem> annotation_frequence;
+    // "Calcul du spectre…" while a computation lasts; null otherwise.
+    QPointer<RoundedTextItem> signe_calcul_spectre;
 
     // Speed screen frame and its menu.
     QFrame* frame_vitesse = nullptr;
@@ -345,8 +366,12 @@ private:
     void construire_spectre();
     void spectre_partie_visible();
     void demander_spectre(std::int64_t premier, std::int64_t nombre);
-    void afficher_resultat_spectre(SpectrumResult resultat);
+    void afficher_resultat_spectre(const SpectrumResult& resultat,
+                                   std::shared_ptr<const MinMaxSummary> courbe);
     void disposer_spectre(bool visible, bool agrandi);
+    void effacer_courbe_spectre();
+    // Shows or takes off the sign of a spectrum computation that lasts.
+    void montrer_calcul_spectre(bool oui);
 
     // Runs `f` on the main thread and waits for it (from a worker), or at once.
     void sur_le_fil_principal(const std::function<void()>& f);
@@ -362,6 +387,7 @@ private:
     std::atomic<int> travaux_actifs_{0};  // workers started and not yet ended
     std::unique_ptr<SpectrumWorker> calcul_spectre_;
     std::uint64_t generation_spectre_affichee_ = 0;
+    QTimer* minuterie_calcul_spectre_ = nullptr;
     // Title of the sound now loaded, given back when a new one can't be read.
     QString intitule_signal_charge_;
 };

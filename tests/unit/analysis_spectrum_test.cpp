@@ -201,16 +201,54 @@ TEST(Spectrum, ConcurrentCallsAgreeWithSequentialOnes) {
     for (int m : mismatches) EXPECT_EQ(m, 0);
 }
 
+// The cache keeps the plans of the most recently used lengths while their
+// tables fit in its limit; one larger than the limit is not kept at all.
+TEST(Spectrum, PlanCacheKeepsTheNewestPlansWithinItsLimit) {
+    struct RestoreLimit {
+        ~RestoreLimit() { set_dft_plan_cache_limit(kDefaultDftPlanCacheBytes); }
+    } restore;
+    clear_dft_plans();
+    // Tables of about 8 bytes a point for smooth lengths, more for a prime.
+    set_dft_plan_cache_limit(std::size_t{450} << 10);
+    const std::vector<double> x = test_signal(100003, 5);
+    auto spectrum_of = [&](std::int64_t n) {
+        return compute_spectrum(std::span(x).first(static_cast<std::size_t>(n)), 1000);
+    };
+    for (std::int64_t n : {20000, 16000, 18000}) spectrum_of(n);
+    DftPlanCacheContents c = dft_plan_cache_contents();
+    EXPECT_EQ(c.lengths, (std::vector<std::int64_t>{18000, 16000, 20000}));
+    EXPECT_LE(c.bytes, dft_plan_cache_limit());
+
+    spectrum_of(16000);  // used again: newest
+    spectrum_of(30000);  // the older ones must go to make room
+    c = dft_plan_cache_contents();
+    EXPECT_EQ(c.lengths, (std::vector<std::int64_t>{30000, 16000}));
+    EXPECT_LE(c.bytes, dft_plan_cache_limit());
+
+    // A prime length's chirp-z tables exceed the limit: computed, not kept.
+    const Spectrum large = spectrum_of(100003);
+    ASSERT_FALSE(large.empty());
+    EXPECT_EQ(large.peak_bin, static_cast<std::int64_t>(std::lround(0.07 * 100003)));
+    c = dft_plan_cache_contents();
+    EXPECT_EQ(c.lengths, (std::vector<std::int64_t>{30000, 16000}));
+
+    // A lower limit drops the oldest at once.
+    set_dft_plan_cache_limit(std::size_t{300} << 10);
+    c = dft_plan_cache_contents();
+    EXPECT_EQ(c.lengths, (std::vector<std::int64_t>{30000}));
+    EXPECT_LE(c.bytes, dft_plan_cache_limit());
+    clear_dft_plans();
+}
+
 }  // namespace
 
 namespace {
 
-// Every vectorised variant against the definition, with ties for the largest
-// value placed in every lane position.
-TEST(ComplexMagnitudes, EveryVariantGivesTheMagnitudesAndTheFirstLargest) {
+// Against the definition, with ties for the largest value from every position.
+TEST(ComplexMagnitudes, GivesTheMagnitudesAndTheFirstLargest) {
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    for (const ComplexMagnitudesFn fn : complex_magnitudes_variants()) {
+    for (const auto fn : {complex_magnitudes}) {
         for (std::int64_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 33}) {
             for (std::int64_t first_tie = 0; first_tie < std::max<std::int64_t>(count, 1);
                  ++first_tie) {

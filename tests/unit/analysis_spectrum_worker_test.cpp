@@ -64,92 +64,21 @@ TEST(SpectrumWorker, LatestRequestWinsAndResultsComeInOrder) {
     EXPECT_EQ(worker.latest_generation(), issued.back());
 }
 
-TEST(SpectrumWorker, NothingOlderArrivesAfterComputeNow) {
-    const auto samples = tone(400000, 50, 10000);
+TEST(SpectrumWorker, EachResultCarriesTheStepOfItsOwnRate) {
+    const auto samples = tone(8000, 1000, 8000);
     Received got;
-    std::atomic<bool> synchronous_done{false};
-    std::atomic<int> late{0};
     SpectrumWorker worker([&](SpectrumResult r) {
-        if (synchronous_done) ++late;
         std::lock_guard lock(got.mutex);
         got.results.push_back(std::move(r));
     });
-    worker.submit({samples, 0, 400000, 10000.0});
-    worker.submit({samples, 1, 399999, 10000.0});
-    const std::optional<SpectrumResult> now = worker.compute_now({samples, 0, 1000, 10000.0});
-    synchronous_done = true;
+    worker.submit({samples, 0, 8000, 8000.0});
     worker.wait_idle();
-
-    ASSERT_TRUE(now.has_value());
-    EXPECT_EQ(late, 0);
-    for (std::uint64_t g : got.generations()) EXPECT_LT(g, now->generation);
-    EXPECT_EQ(now->count, 1000);
-    EXPECT_NEAR(now->spectrum.peak_frequency(), 50.0, 1e-9);
-    EXPECT_TRUE(SpectrumWorker::is_small(1000));
-    EXPECT_FALSE(SpectrumWorker::is_small(400000));
-}
-
-// Holds the FFTW planner on a thread of its own, as a long planning would.
-class PlannerHeld {
-public:
-    PlannerHeld() {
-        std::promise<void> taken;
-        holder_ = std::thread([this, &taken] {
-            std::lock_guard lock(fftw_planner_mutex());
-            taken.set_value();
-            release_.get_future().wait();
-        });
-        taken.get_future().wait();
-    }
-    ~PlannerHeld() { release(); }
-    void release() {
-        if (!holder_.joinable()) return;
-        release_.set_value();
-        holder_.join();
-    }
-
-private:
-    std::promise<void> release_;
-    std::thread holder_;
-};
-
-TEST(SpectrumWorker, ComputeNowNeverWaitsForAnotherThreadsPlanning) {
-    const auto samples = tone(30000, 440, 8000);
-    Received got;
-    SpectrumWorker worker([&](SpectrumResult r) {
-        std::lock_guard lock(got.mutex);
-        got.results.push_back(std::move(r));
-    });
-    clear_dft_plans();
-    compute_spectrum(std::span(*samples).first(1000), 8000.0);  // a plan to drop later
-    const SpectrumRequest request{samples, 0, 24000, 8000.0};
-    std::uint64_t handed_over = 0;
-    {
-        PlannerHeld held;
-        // No plan for 24000 points yet, and the planner is taken.
-        Spectrum s;
-        EXPECT_EQ(compute_spectrum(std::span(*samples).first(24000), 8000.0, s, nullptr, false),
-                  SpectrumStatus::planner_busy);
-        EXPECT_TRUE(s.empty());
-        EXPECT_FALSE(worker.compute_now(request).has_value());
-        handed_over = worker.latest_generation();
-        clear_dft_plans();  // dropping plans doesn't wait either
-        held.release();
-        worker.wait_idle();
-    }
-    const std::vector<std::uint64_t> delivered = got.generations();
-    ASSERT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(delivered[0], handed_over);
-    {
-        std::lock_guard lock(got.mutex);
-        EXPECT_EQ(got.results[0].status, SpectrumStatus::ok);
-        EXPECT_NEAR(got.results[0].spectrum.peak_frequency(), 440.0, 1e-9);
-    }
-
-    // With the plan made, the same length is computed at once.
-    const std::optional<SpectrumResult> now = worker.compute_now(request);
-    ASSERT_TRUE(now.has_value());
-    EXPECT_GT(now->generation, handed_over);
+    worker.submit({samples, 0, 4000, 176400.0});
+    worker.wait_idle();
+    std::lock_guard lock(got.mutex);
+    ASSERT_EQ(got.results.size(), 2u);
+    EXPECT_DOUBLE_EQ(got.results[0].spectrum.frequency_step, 1.0);
+    EXPECT_DOUBLE_EQ(got.results[1].spectrum.frequency_step, 44.1);
 }
 
 TEST(SpectrumWorker, CancelAndBadRunsAndShutdown) {
@@ -187,20 +116,33 @@ TEST(SpectrumWorker, CancelAndBadRunsAndShutdown) {
 
 }  // namespace
 
-TEST(SpectrumWorker, LongRunsReplacedDuringADragAreNeverComputed) {
+// Long runs wait for the requests to settle. The settle time is given: an
+// hour that no test outlasts, or none at all.
+TEST(SpectrumWorker, LongRunsWaitUntilRequestsSettle) {
     const std::int64_t n = SpectrumWorker::kSettleThreshold + 4096;
     auto samples = std::make_shared<std::vector<double>>(static_cast<std::size_t>(n));
     for (std::int64_t i = 0; i < n; ++i)
         (*samples)[static_cast<std::size_t>(i)] = std::sin(0.05 * static_cast<double>(i));
     std::mutex m;
     std::vector<std::int64_t> computed;
-    SpectrumWorker worker([&](SpectrumResult r) {
+    auto record = [&](SpectrumResult r) {
         std::lock_guard lock(m);
         computed.push_back(r.count);
-    });
-    // Back-to-back requests, as during a drag: only the last one is transformed.
-    for (std::int64_t k = 0; k < 5; ++k) worker.submit({samples, k, n - 8 + k, 44100.0});
+    };
+    {
+        // Back-to-back requests, as during a drag: none of the long ones starts
+        // before the last short one replaces it.
+        SpectrumWorker worker(record, std::chrono::hours(1));
+        for (std::int64_t k = 0; k < 5; ++k) worker.submit({samples, k, n - 8 + k, 44100.0});
+        worker.submit({samples, 0, 1000, 44100.0});
+        worker.wait_idle();
+        std::lock_guard lock(m);
+        EXPECT_EQ(computed, std::vector<std::int64_t>{1000});
+        computed.clear();
+    }
+    SpectrumWorker worker(record, std::chrono::milliseconds(0));
+    worker.submit({samples, 0, n, 44100.0});
     worker.wait_idle();
     std::lock_guard lock(m);
-    EXPECT_EQ(computed, std::vector<std::int64_t>{n - 4});
+    EXPECT_EQ(computed, std::vector<std::int64_t>{n});
 }
