@@ -66,6 +66,7 @@ App::App(AppServices services) : services_(std::move(services)) {
             return choisir_fichier_a_enregistrer(parent, titre, dossier, filtres, "wav");
         };
     setObjectName("App");
+    thread_enregistrement = new TaskRunner(this);
     // Documents when the user has that folder; otherwise a dialog started
     // there would offer "Documents" as the file's name.
     chemin_ouvrir = dossier_de_depart();
@@ -104,6 +105,7 @@ App::App(AppServices services) : services_(std::move(services)) {
     construire_accueil();
     construire_ecran_analyse();
     construire_ecran_vitesse();
+    creation_toplevel_decompte();
 
     canvas_deco = new FooterBand(centre);
     grille->addWidget(canvas_deco, 1, 0);
@@ -118,6 +120,9 @@ App::~App() {
     // ends at once on closing, without stopping anything.)
     tache_enregistrement_.reset();
     tache_lecture_.reset();
+    // The acquisition's runner, a child of the window, ends its task first.
+    delete thread_enregistrement;
+    thread_enregistrement = nullptr;
 }
 
 std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int width, int height,
@@ -172,6 +177,8 @@ void App::lire_images() {
         {&App::icone_spectre_actif, "spectre_actif"},
         {&App::icone_principe_blanc, "principe_blanc"},
         {&App::icone_principe_vert, "principe_vert"},
+        {&App::icone_proposer_blanc, "proposer_blanc"},
+        {&App::icone_proposer_vert, "proposer_vert"},
     };
     for (const Icone& i : icones)
         this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);

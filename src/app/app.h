@@ -24,6 +24,8 @@
 #include "audio/sound_file.h"
 #include "widgets/mes_boutons.h"
 
+class QSpinBox;
+class QCPAbstractItem;
 class QCPAxisRect;
 class QColorDialog;
 class QComboBox;
@@ -187,10 +189,38 @@ public:
     void supprime_etiquette_delta_t(const PlotMouseEvent& event);
     void touche_escape();
 
-    // ---- Speed screen ----
+    // ---- Two-microphone acquisition ----
     void acquisition();
+    void acquisition_deux_micros(const TaskRunner::Context& tache);
+    // Runs on the acquisition's worker; false when the window went meanwhile.
+    bool decompte(int num_of_secs, const TaskRunner::Context& tache);
+    void creation_toplevel_decompte();
+    // True from a space press that starts an acquisition until its end
+    // reaches the main thread; space does nothing meanwhile.
+    bool acquisition_en_cours() const { return thread_enregistrement->busy(); }
+    // A finished recording, ready to draw (speed/app_speed_traces.h), and its
+    // drawing on the main thread: the new acquisition becomes the current one.
+    struct TracesVitesse;
+    void dessiner_acquisition(const TracesVitesse& traces);
+    // The worker of the acquisitions (its pauses are replaceable in tests).
+    TaskRunner* thread_enregistrement = nullptr;
+
+    // ---- Speed screen view and delay measurement ----
     void update_image_principe();
+    void affichage_principe();
+    void amplitude_micro2();
+    void maj_graphique();
+    void onmove_vitesse(double t_min_vitesse, double t_max_vitesse);
+    void onselect_vitesse(double t_min_vitesse, double t_max_vitesse);
+    void supprime_etiquette_delta_t_vitesse(const PlotMouseEvent& event);
     void remove_texte_delta_t_vitesse();
+    void toplevel_parametres_vitesse();
+    void slider_event_vitesse(int value);
+    void selection_parametres_vitesse();
+    void fermer_toplevel_parametres_vitesse();
+    // Places span_vitesse from the earlier arrival of the clap to the later
+    // one, as a drag would; a message when no clear clap is found.
+    void proposer_selection_vitesse();
 
     // ---- State (names as the program's documentation gives them) ----
     QString couleur_fond = "#353535";
@@ -312,6 +342,44 @@ public:
     Mes_Boutons* label_retour_accueil_vitesse = nullptr;
     Mes_Boutons* parametre_vitesse = nullptr;
     Mes_Boutons* btn_parametres_vitesse_rouge = nullptr;
+    Mes_Boutons* btn_principe = nullptr;
+    Mes_Boutons* btn_proposer_selection = nullptr;
+    QPixmap icone_proposer_blanc, icone_proposer_vert;
+
+    // The countdown window.
+    QWidget* fenetre_decompte = nullptr;
+    QFrame* frame_border_color = nullptr;
+    QLabel* message_decompte = nullptr;
+
+    // The speed graph and its tools.
+    QFrame* frame_vitesse_fig = nullptr;
+    QCustomPlot* fig_vitesse = nullptr;  // its drawing surface is canvas_graphique_fig_vitesse
+    QCustomPlot* canvas_graphique_fig_vitesse = nullptr;
+    QCPAxisRect* ax_vitesse = nullptr;
+    NavigationToolbar* toolbar_fig_vitesse = nullptr;
+    QLabel* text_micro2 = nullptr;
+    QSpinBox* spinbox_micro2 = nullptr;
+    SpanSelector* span_vitesse = nullptr;
+    DeltaTLabel* texte_dt_vitesse = nullptr;  // the Δt label of span_vitesse
+    WaveformPlottable* signal_micro1 = nullptr;
+    WaveformPlottable* signal_micro2 = nullptr;
+    // The grey lines through Micro 1's and Micro 2's traces.
+    QPointer<QCPAbstractItem> ligne_micro1, ligne_micro2;
+
+    // The volume dialog, while open.
+    QPointer<Fenetre_dialogue> parametres_toplevel_vitesse;
+    VolumeSlider* slider_vitesse = nullptr;
+
+    // The last acquisition drawn: interleaved frames (left, right, ...) whose
+    // kept Micro 2 frames hold their values less their mean.
+    std::shared_ptr<const std::vector<float>> recording;
+    std::int64_t start_rec = 0;
+    int canal_micro2 = 0;
+    // Positions of the kept frames on the speed graph: 0, 1, ..., temps - 1.
+    std::int64_t temps = 0;
+    int coef_micro2 = 1;
+    // The rate at which that acquisition was recorded: the time base of its Δt.
+    int frequence_vitesse = 0;
 
     // Sound library dialog, while it is open; the list is read anew at each
     // opening, and the list box fills once the reading is over.
@@ -367,6 +435,9 @@ private:
     void ouvrir_boite_enregistrement();
     void fermer_boite_enregistrement();
     void echec_enregistrement();
+    void construire_graphique_vitesse();
+    void fin_acquisition();
+    void placer_centre_vitesse(QWidget* w);
 
     AppServices services_;
     // Destroyed first of all (see ~App): their tasks use the members below.

@@ -52,6 +52,10 @@ public:
     // False once a started input stream has ended by itself (device gone).
     virtual bool input_running() = 0;
 
+    // Whether the default input device can record two channels of float32 at
+    // `rate`: the format check only, no stream is opened.
+    virtual bool is_stereo_input_rate_supported(int rate) = 0;
+
     // Records `frames` frames of two channels at `rate` from the default input
     // device, with `suggested_latency` seconds, and returns when all are in.
     // `interleaved` then holds frames × 2 samples (left, right, left, ...).

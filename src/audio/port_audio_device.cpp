@@ -303,6 +303,17 @@ bool PortAudioDevice::is_output_rate_supported(int rate) {
     return Pa_IsFormatSupported(nullptr, &params, rate) == paFormatIsSupported;
 }
 
+bool PortAudioDevice::is_stereo_input_rate_supported(int rate) {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->initialised || rate <= 0) return false;
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice) return false;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+    if (!info || info->maxInputChannels < 2) return false;
+    PaStreamParameters params{device, 2, paFloat32, info->defaultHighInputLatency, nullptr};
+    return Pa_IsFormatSupported(&params, nullptr, rate) == paFormatIsSupported;
+}
+
 std::optional<InputInfo> PortAudioDevice::default_input() {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->initialised) return std::nullopt;

@@ -39,6 +39,7 @@ public:
     AudioError close_input() override;
     bool input_running() override;
 
+    bool is_stereo_input_rate_supported(int rate) override;
     AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
                              std::vector<float>& interleaved) override;
 

@@ -212,7 +212,8 @@ bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlo
         const auto [first, last] = waveform->indexRange(visible.lower, visible.upper);
         if (waveform->summary()) {
             const std::vector<double>& v = *waveform->summary()->values();
-            for (int64_t i = first; i <= last; ++i) csv.row({waveform->grid().x(i), v[i]});
+            for (int64_t i = first; i <= last; ++i)
+                csv.row({waveform->grid().x(i), v[i] * waveform->valueScale()});
         }
         return csv.commit();
     }

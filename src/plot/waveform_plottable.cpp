@@ -66,6 +66,10 @@ void WaveformPlottable::setSamples(std::shared_ptr<const std::vector<double>> sa
     setData(std::move(samples), UniformGrid{0.0, 1.0, sampleRate});
 }
 
+void WaveformPlottable::setValueScale(double scale) {
+    if (scale > 0 && std::isfinite(scale)) m_valueScale = scale;
+}
+
 void WaveformPlottable::clearData() {
     m_summary.reset();
     m_grid = UniformGrid{};
@@ -123,7 +127,7 @@ QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSi
     if (inSignDomain == QCP::sdBoth || (inSignDomain == QCP::sdPositive && e.min > 0) ||
         (inSignDomain == QCP::sdNegative && e.max < 0)) {
         foundRange = true;
-        return QCPRange(e.min, e.max);
+        return QCPRange(e.min * m_valueScale, e.max * m_valueScale);
     }
     // Logarithmic axes only: the extent of one sign needs a pass over the values.
     const bool positive = inSignDomain == QCP::sdPositive;
@@ -137,7 +141,7 @@ QCPRange WaveformPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSi
     }
     if (!signed_.isValid()) return QCPRange();
     foundRange = true;
-    return QCPRange(signed_.min, signed_.max);
+    return QCPRange(signed_.min * m_valueScale, signed_.max * m_valueScale);
 }
 
 void WaveformPlottable::draw(QCPPainter* painter) {
@@ -214,8 +218,8 @@ void WaveformPlottable::drawPoints(QCPPainter* painter, int64_t first, int64_t l
             flush();
             continue;
         }
-        QPointF p(a + b * i, valueAxis->coordToPixel(v[i]));
-        QPointF q(a + b * (i + 1), valueAxis->coordToPixel(v[i + 1]));
+        QPointF p(a + b * i, valueAxis->coordToPixel(v[i] * m_valueScale));
+        QPointF q(a + b * (i + 1), valueAxis->coordToPixel(v[i + 1] * m_valueScale));
         if (!clipSegment(p, q, box)) {
             flush();
             continue;
@@ -238,7 +242,7 @@ void WaveformPlottable::drawColumns(QCPPainter* painter, int columnLeft, int col
     const double top = rect.top() - kClipMargin;
     const double bottom = rect.top() + rect.height() + kClipMargin;
     auto pixelY = [&](double value) {
-        return std::clamp(valueAxis->coordToPixel(value), top, bottom);
+        return std::clamp(valueAxis->coordToPixel(value * m_valueScale), top, bottom);
     };
     // Height at which the segment from point i-1 to point i crosses the left edge of
     // column c (NaN when one of them is not drawn).

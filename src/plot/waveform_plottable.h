@@ -32,6 +32,13 @@ public:
     void setSamples(std::shared_ptr<const std::vector<double>> samples, double sampleRate);
     void clearData();
 
+    // Draws every value times `scale` (> 0) without touching the summary, so that
+    // enlarging a curve costs one replot whatever its length. 1 by default.
+    void setValueScale(double scale);
+    double valueScale() const { return m_valueScale; }
+    // Value i as drawn (times the scale).
+    double drawnValue(int64_t i) const { return (*m_summary->values())[i] * m_valueScale; }
+
     const std::shared_ptr<const MinMaxSummary>& summary() const { return m_summary; }
     const UniformGrid& grid() const { return m_grid; }
     int64_t pointCount() const { return m_summary ? m_summary->size() : 0; }
@@ -58,4 +65,5 @@ private:
 
     std::shared_ptr<const MinMaxSummary> m_summary;
     UniformGrid m_grid;
+    double m_valueScale = 1.0;
 };

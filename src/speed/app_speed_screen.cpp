@@ -30,20 +30,37 @@ void App::construire_ecran_vitesse() {
     label_vitesse_principe->setStyleSheet(
         "#label_vitesse_principe { background-color: white; border-radius: 10px; }");
     label_vitesse_principe->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    placer(grille_vitesse, label_vitesse_principe, {1, 1, 2, 1, QMargins(0, 0, 0, 20), {}});
+    placer_centre_vitesse(label_vitesse_principe);
 
     label_retour_accueil_vitesse = new Mes_Boutons(
         frame_haut_menu_gauche_vitesse, "Retour à l'accueil", fleche_retour_accueil_fonce,
         fleche_retour_accueil_clair, 0, 0, [this] { retour_accueil_vitesse(); });
-    parametre_vitesse = new Mes_Boutons(frame_bas_menu_gauche_vitesse,
-                                        "Modifier le volume d'enregistrement du microphone",
-                                        icone_parametre_blanc, icone_parametre_vert, 0, 0);
+    parametre_vitesse =
+        new Mes_Boutons(frame_bas_menu_gauche_vitesse,
+                        "Modifier le volume d'enregistrement du microphone", icone_parametre_blanc,
+                        icone_parametre_vert, 0, 0, [this] { toplevel_parametres_vitesse(); });
     btn_parametres_vitesse_rouge =
         new Mes_Boutons(frame_bas_menu_gauche_vitesse, QVariant(), icone_parametre_rouge,
                         icone_parametre_rouge, 0, 0);
     btn_parametres_vitesse_rouge->retirer_de_grille();
 
     colonnes_egales(grille_vitesse, frame_menu_gauche_vitesse, 0);
+    construire_graphique_vitesse();
+}
+
+void App::placer_centre_vitesse(QWidget* w) {
+    // The picture and the graph share the centre cell, one at a time.
+    QWidget* autre = w == label_vitesse_principe ? static_cast<QWidget*>(frame_vitesse_fig)
+                                                 : label_vitesse_principe;
+    if (autre) retirer(grille_vitesse, autre);
+    placer(grille_vitesse, w, {1, 1, 2, 1, QMargins(0, 0, 0, 20), {}});
+}
+
+void App::affichage_principe() {
+    if (est_place(grille_vitesse, label_vitesse_principe))
+        placer_centre_vitesse(frame_vitesse_fig);
+    else
+        placer_centre_vitesse(label_vitesse_principe);
 }
 
 void App::update_image_principe() {
@@ -56,10 +73,3 @@ void App::update_image_principe() {
     photo_image.setDevicePixelRatio(dpr);
     label_vitesse_principe->setPixmap(photo_image);
 }
-
-void App::acquisition() {
-    // The two-microphone acquisition only starts from the speed screen.
-    if (!ecran_vitesse) return;
-}
-
-void App::remove_texte_delta_t_vitesse() {}

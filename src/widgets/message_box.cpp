@@ -212,5 +212,13 @@ MessageBoxSpec lecture_signal_impossible() {
             true,       false,
             false};
 }
+MessageBoxSpec aucun_claquement() {
+    return {"Vel-turi", "Aucun claquement n'a été détecté.",
+            "warning",  {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            false};
+}
 
 }  // namespace boites

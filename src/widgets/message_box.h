@@ -51,4 +51,6 @@ MessageBoxSpec sonotheque_introuvable();
 MessageBoxSpec sonotheque_illisible();
 MessageBoxSpec probleme_micro();
 MessageBoxSpec lecture_signal_impossible();
+// The proposal of the span between the two arrivals found no clap.
+MessageBoxSpec aucun_claquement();
 }  // namespace boites

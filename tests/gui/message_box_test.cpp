@@ -127,6 +127,18 @@ const CasBoite cas_boites[] = {
      false,
      false,
      false},
+    {"claquement",
+     boites::aucun_claquement,
+     "Vel-turi",
+     "Aucun claquement n'a été détecté.",
+     {"Ok"},
+     450,
+     50,
+     450,
+     20,
+     true,
+     false,
+     false},
 };
 
 class MessageBoxes : public ::testing::TestWithParam<CasBoite> {

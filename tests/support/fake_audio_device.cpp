@@ -27,6 +27,22 @@ void FakeAudioDevice::set_fail_stereo(bool fail) {
     fail_stereo_ = fail;
 }
 
+void FakeAudioDevice::set_stereo_input_rates(std::optional<std::set<int>> rates) {
+    std::lock_guard lock(mutex_);
+    stereo_rates_ = std::move(rates);
+}
+
+int FakeAudioDevice::stereo_request_count() const {
+    std::lock_guard lock(mutex_);
+    return stereo_requests_;
+}
+
+bool FakeAudioDevice::is_stereo_input_rate_supported(int rate) {
+    std::lock_guard lock(mutex_);
+    if (!input_ || input_->max_input_channels < 2 || rate <= 0) return false;
+    return !stereo_rates_ || stereo_rates_->count(rate) > 0;
+}
+
 void FakeAudioDevice::set_fail_play(bool fail) {
     std::lock_guard lock(mutex_);
     fail_play_ = fail;
@@ -183,7 +199,9 @@ AudioError FakeAudioDevice::record_stereo(int rate, std::int64_t frames, double 
                                           std::vector<float>& interleaved) {
     std::lock_guard lock(mutex_);
     stereo_request_ = StereoRequest{rate, frames, suggested_latency};
+    ++stereo_requests_;
     if (!input_ || input_->max_input_channels < 2) return "no stereo input device";
+    if (stereo_rates_ && !stereo_rates_->count(rate)) return "rate refused in stereo";
     if (fail_stereo_) return "scripted failure of the stereo recording";
     std::vector<float> out(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)) * 2, 0.0f);
     std::copy_n(stereo_data_.begin(), std::min(out.size(), stereo_data_.size()), out.begin());

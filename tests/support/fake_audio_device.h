@@ -34,6 +34,8 @@ public:
     // Interleaved samples that record_stereo() returns, cut or padded with
     // zeros to the frames asked for.
     void set_stereo_data(std::vector<float> interleaved);
+    // Rates the input accepts in stereo; by default every rate.
+    void set_stereo_input_rates(std::optional<std::set<int>> rates);
 
     // Runs the input callback with `block` (after `lost_before` frames lost to
     // an input overflow) when a stream is started; returns whether it did.
@@ -55,6 +57,7 @@ public:
     int input_rate() const;
     std::vector<Played> played() const;
     std::optional<StereoRequest> last_stereo_request() const;
+    int stereo_request_count() const;
     bool playing() const;
     // The threads that made a call which may hang on a real device (stop,
     // close, wait for a playback), in order.
@@ -63,6 +66,7 @@ public:
     // --- AudioDevice ---
     bool refresh() override;
     bool is_output_rate_supported(int rate) override;
+    bool is_stereo_input_rate_supported(int rate) override;
     std::optional<InputInfo> default_input() override;
     AudioError open_input(int rate, InputCallback callback) override;
     AudioError start_input() override;
@@ -93,6 +97,8 @@ private:
     bool block_playback_ = false;
     std::vector<float> stereo_data_;
     std::optional<StereoRequest> stereo_request_;
+    std::optional<std::set<int>> stereo_rates_;
+    int stereo_requests_ = 0;
 
     int refresh_count_ = 0;
     bool open_ = false;

@@ -87,6 +87,7 @@ QList<NamedImage> iconSet() {
         {"reduire", glyph::kCloseFullscreen, false},
         {"tableau", glyph::kTableChart, true},
         {"principe", glyph::kHelpOutline, false},
+        {"proposer", glyph::kSettingsEthernet, false},
     };
     QList<NamedImage> out;
     for (const Stem& s : stems) {

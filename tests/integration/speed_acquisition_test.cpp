@@ -1,0 +1,218 @@
+// The two-microphone acquisition of the speed screen against a real sound
+// server (see audio_server_test.cpp): a stereo clap file is played into the
+// "microphone" sink while the screen records its monitor.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/app.h"
+#include "plot/delta_t_label.h"
+#include "plot/plot_labels.h"
+#include "plot/span_selector.h"
+#include "speed/arrival_detection.h"
+#include "support/synthetic_clap.h"
+#include "widgets/message_box.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path kScript =
+    std::filesystem::path(VT_SOURCE_DATA_DIR).parent_path() / "scripts" / "sound-server";
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// 2.915 ms between the microphones (1 m of air) is 140 frames at 48 kHz.
+constexpr int kFileRate = 48000;
+constexpr std::int64_t kDelayFrames = 140;
+
+std::filesystem::path write_clap(const std::filesystem::path& dir) {
+    ClapScene s;
+    s.rate = kFileRate;
+    s.seconds = 1.2;
+    s.onset = kFileRate * 3 / 10;
+    s.delay = kDelayFrames;
+    s.gain_left = 0.8;
+    s.gain_right = 0.35;
+    s.noise = 0.003;
+    s.echo = 0.4;
+    const std::vector<float> frames = stereo_clap(s);
+    const auto wav = dir / "clap.wav";
+    SF_INFO info{};
+    info.samplerate = kFileRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+    if (!file) return {};
+    sf_writef_float(file, frames.data(), sf_count_t(frames.size() / 2));
+    sf_close(file);
+    return wav;
+}
+
+bool process_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+std::vector<MessageBox*> shown_boxes() {
+    std::vector<MessageBox*> r;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<MessageBox*>(w); b && b->isVisible()) r.push_back(b);
+    return r;
+}
+
+class SpeedServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PULSE_SERVER"))
+            GTEST_SKIP() << "No sound server (see scripts/sound-server).";
+        QDir::setCurrent(QCoreApplication::applicationDirPath() + "/..");
+        dir_ = std::filesystem::temp_directory_path() / ("vt_it_speed_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        previous_source_ = run("pactl get-default-source");
+        while (!previous_source_.empty() && previous_source_.back() == '\n')
+            previous_source_.pop_back();
+        run("pactl set-default-source vt_mic.monitor");
+    }
+    void TearDown() override {
+        for (MessageBox* b : shown_boxes()) b->close();
+        app_.reset();
+        if (!previous_source_.empty()) run("pactl set-default-source " + previous_source_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void start_app() {
+        AppServices services;
+        services.terminer_processus = [](int) {};
+        app_ = std::make_unique<App>(services);
+        app_->show();
+        QCoreApplication::processEvents();
+        app_->affichage_vitesse_onde_sonore();
+        // The countdown's seconds pass at once.
+        app_->thread_enregistrement->set_wait(
+            [](std::chrono::milliseconds, std::stop_token) { return true; });
+    }
+
+    std::filesystem::path dir_;
+    std::string previous_source_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
+    const auto wav = write_clap(dir_);
+    ASSERT_FALSE(wav.empty());
+    start_app();
+    ASSERT_FALSE(app_->probleme_avec_micro);
+    QTest::keyClick(app_.get(), Qt::Key_Space);
+    ASSERT_TRUE(app_->acquisition_en_cours());
+    std::thread lecteur([&] {
+        std::this_thread::sleep_for(200ms);
+        std::system(("paplay --device=vt_mic '" + wav.string() + "'").c_str());
+    });
+    // A second press while it runs is ignored.
+    process_until([] { return false; }, std::chrono::seconds(0));
+    QTest::keyClick(app_.get(), Qt::Key_Space);
+    const bool fini = process_until([this] { return !app_->acquisition_en_cours(); }, 15s);
+    lecteur.join();
+    ASSERT_TRUE(fini);
+    EXPECT_TRUE(shown_boxes().empty());
+    ASSERT_TRUE(app_->recording);
+
+    const int rate = app_->frequence_vitesse;
+    const double attendu = double(kDelayFrames) * rate / kFileRate;
+    // The louder left channel is Micro 1.
+    EXPECT_EQ(app_->canal_micro2, 1);
+    const auto arrivees = find_arrivals(*app_->recording, app_->start_rec, rate);
+    ASSERT_TRUE(arrivees);
+    EXPECT_NEAR(double(arrivees->channel[1] - arrivees->channel[0]), attendu, 1.0);
+
+    app_->proposer_selection_vitesse();
+    ASSERT_TRUE(app_->span_vitesse->isShown());
+    const double largeur = app_->span_vitesse->maximum() - app_->span_vitesse->minimum();
+    EXPECT_NEAR(largeur, attendu, 1.0);
+    ASSERT_TRUE(app_->texte_dt_vitesse->label());
+    EXPECT_EQ(app_->texte_dt_vitesse->label()->text(), DeltaTLabel::text(largeur / rate));
+
+    // No second acquisition was started by the second press.
+    process_until([] { return false; }, std::chrono::seconds(1));
+    EXPECT_FALSE(app_->acquisition_en_cours());
+}
+
+// Environment of a second, private server, set for this process and put back.
+class ServerEnvironment {
+public:
+    explicit ServerEnvironment(const std::filesystem::path& env_file) {
+        std::ifstream in(env_file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("export ", 0) != 0) continue;
+            const auto eq = line.find('=');
+            const std::string name = line.substr(7, eq - 7);
+            const char* old = std::getenv(name.c_str());
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name.c_str(), line.substr(eq + 1).c_str(), 1);
+        }
+    }
+    ~ServerEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SpeedServer, ServerGoneDuringTheRecordingKeepsThePreviousAcquisition) {
+    const auto server = dir_ / "second_server";
+    ASSERT_NE(run("'" + kScript.string() + "' start '" + server.string() + "'").find("running"),
+              std::string::npos);
+    {
+        ServerEnvironment environment(server / "env");
+        start_app();
+        QTest::keyClick(app_.get(), Qt::Key_Space);
+        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 15s));
+        ASSERT_TRUE(app_->recording);
+        EXPECT_TRUE(shown_boxes().empty());
+        const auto previous = app_->recording;
+
+        QTest::keyClick(app_.get(), Qt::Key_Space);
+        ASSERT_TRUE(app_->acquisition_en_cours());
+        process_until([] { return false; }, std::chrono::seconds(1));
+        run("'" + kScript.string() + "' stop '" + server.string() + "'");
+        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 15s))
+            << "the acquisition hangs once the server has gone";
+        const auto boxes = shown_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0]->spec().texte.startsWith("Enregistrement impossible !"));
+        EXPECT_EQ(app_->recording, previous);
+        EXPECT_FALSE(app_->fenetre_decompte->isVisible());
+        for (MessageBox* b : shown_boxes()) b->close();
+        app_.reset();
+    }
+    run("'" + kScript.string() + "' stop '" + server.string() + "'");
+}
+
+}  // namespace
