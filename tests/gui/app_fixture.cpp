@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 
 void AppTest::SetUp() {
@@ -30,8 +31,11 @@ void AppTest::TearDown() {
 }
 
 bool AppTest::attendre_que(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400 && !condition(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Real time, not a count of passes: with no event pending a pass returns
+    // at once, while a task on another thread may still be working.
+    QElapsedTimer montre;
+    montre.start();
+    while (!condition() && montre.elapsed() < 5000) QTest::qWait(2);
     return condition();
 }
 

@@ -32,7 +32,7 @@ protected:
     // Arranges for the next box to be answered with `bouton`, or closed
     // without an answer when `bouton` is empty.
     static void repondre_prochaine_boite(const QString& bouton);
-    // Processes events until `condition` holds or about two seconds passed.
+    // Processes events until `condition` holds or about five seconds passed.
     static bool attendre_que(const std::function<bool()>& condition);
 
     std::shared_ptr<FakeAudioDevice> audio = std::make_shared<FakeAudioDevice>();

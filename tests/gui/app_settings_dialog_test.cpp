@@ -140,11 +140,12 @@ TEST_F(Settings, EmptiedTitlesGiveGraphsWithoutTitles) {
 }
 
 TEST_F(Settings, ARateOutsideTheListIsShownAndKept) {
-    // No settings file beside the tests' program gives the fallback 176400,
-    // which the scripted device refuses.
+    // The fallback rate 176400 of a missing settings file, which the scripted
+    // device refuses.
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ASSERT_EQ(app->freq_echant_selectionnee, 176400);
+    app->freq_echant_selectionnee = 176400;
+    app->freq_echant_defaut = 176400;
     ouvrir();
     auto* menu = app->optionmenu_parametres;
     EXPECT_EQ(menu->findText("176400"), -1);

@@ -199,7 +199,8 @@ TEST_F(Library, TheLibraryBesideTheProgramLoads) {
     ouvrir();
     ASSERT_EQ(app->listbox_sonotheque->count(), 17);
     EXPECT_EQ(app->listbox_sonotheque->item(0)->text(), "Diapason - la3 (440 Hz)");
-    for (int i = 0; i < app->listbox_sonotheque->count(); ++i) {
+    const int n = app->listbox_sonotheque->count();
+    for (int i = 0; i < n; ++i) {
         if (i > 0) ouvrir();
         const QString titre = app->listbox_sonotheque->item(i)->text();
         SCOPED_TRACE(titre.toStdString());

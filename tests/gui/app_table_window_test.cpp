@@ -57,7 +57,7 @@ TEST_F(Table, OpensOnTopAndClosesEachOfItsThreeWays) {
                   "Masquer la fréquence (en Hz) des notes de la gamme tempérée");
         auto* image = w->findChild<QLabel*>("image_tableau");
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->pixmap().size(), QSize(800, 524));
+        EXPECT_EQ(image->pixmap().deviceIndependentSize().toSize(), QSize(800, 524));
         // A second press cannot open a second window.
         app->afficher_tableau_frequence();
         EXPECT_EQ(app->tableau_toplevel.data(), w);

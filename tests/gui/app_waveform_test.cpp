@@ -159,8 +159,8 @@ TEST_F(Waveform, DeltaTLabelStaysInsideShortAxes) {
         QCoreApplication::processEvents();
         app->fig1->replot();
         app->onmove(0.5, 0.75);
-        ASSERT_TRUE(app->texte_dt);
-        const QRectF boite = app->texte_dt->boxRect();
+        ASSERT_TRUE(app->texte_dt && app->texte_dt->label());
+        const QRectF boite = app->texte_dt->label()->boxRect();
         const QRectF axes = app->ax1->rect();
         EXPECT_TRUE(axes.contains(boite)) << taille.width() << "x" << taille.height();
         // Still centred horizontally, as low as it can be.
