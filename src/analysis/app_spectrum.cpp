@@ -27,6 +27,12 @@ void App::construire_spectre() {
     signal_spectre = new WaveformPlottable(fig2->xAxis, fig2->yAxis);
     signal_spectre->setPen(QPen(QColor("#0B99E4"), 1));
     signal_spectre->setData(std::make_shared<const std::vector<double>>(1, 0.0), UniformGrid{});
+    // Labelled ticks every 500 Hz over the usual range, as readable as the
+    // waveform's time axis.
+    fig2->xAxis->ticker()->setTickCount(8);
+    // Room right of the axes for the last label (QCustomPlot drops a tick
+    // label that would cross the widget's edge).
+    ax2->setMinimumMargins(QMargins(0, 0, 25, 0));
     fig2->xAxis->setRange(0, frequence_max);
     fig2->yAxis->setRange(0, 1.1);
 

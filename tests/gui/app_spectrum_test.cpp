@@ -138,6 +138,22 @@ TEST_F(Spectre, TheToggleWaitsForThePlaybackToEnd) {
     app->is_ecouter_signal = false;
 }
 
+// The frequency axis labels every 500 Hz up to its right end, which the
+// axes leave room for.
+TEST_F(Spectre, FrequencyAxisLabelsEveryFiveHundredHertz) {
+    ouvrir_deux_notes();
+    app->btn_spectre->click();
+    app->fig2->replot();
+    const QVector<double> ticks = app->fig2->xAxis->tickVector();
+    ASSERT_FALSE(ticks.isEmpty());
+    EXPECT_DOUBLE_EQ(ticks.front(), 0.0);
+    EXPECT_DOUBLE_EQ(ticks.back(), 4000.0);
+    for (int i = 1; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i] - ticks[i - 1], 500.0);
+    const QFontMetrics m(app->fig2->xAxis->tickLabelFont());
+    const int depassement = m.horizontalAdvance("4000") / 2;
+    EXPECT_LE(app->ax2->rect().right() + depassement, app->fig2->width());
+}
+
 TEST_F(Spectre, PointerShowsTheFrequencyTowardsTheMiddle) {
     ouvrir_deux_notes();
     app->btn_spectre->click();
