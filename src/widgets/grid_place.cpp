@@ -9,7 +9,30 @@ public:
     QSize sizeHint() const override { return grow(QWidgetItem::sizeHint()); }
     QSize minimumSize() const override { return grow(QWidgetItem::minimumSize()); }
     QSize maximumSize() const override { return grow(QWidgetItem::maximumSize()); }
-    void setGeometry(const QRect& r) override { QWidgetItem::setGeometry(r.marginsRemoved(m_)); }
+    // The cell is aligned with the margins included, then the margins come
+    // off: aligning the bare widget again inside the reduced cell would count
+    // a right or bottom margin twice.
+    void setGeometry(const QRect& r) override {
+        QRect boite = r;
+        const Qt::Alignment a = alignment();
+        if (a & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)) {
+            QSize s = r.size().boundedTo(maximumSize());
+            const QSize pref = sizeHint();
+            if (a & Qt::AlignHorizontal_Mask) s.setWidth(qMin(s.width(), pref.width()));
+            if (a & Qt::AlignVertical_Mask) s.setHeight(qMin(s.height(), pref.height()));
+            int x = r.x(), y = r.y();
+            if (a & Qt::AlignRight)
+                x += r.width() - s.width();
+            else if (!(a & Qt::AlignLeft))
+                x += (r.width() - s.width()) / 2;
+            if (a & Qt::AlignBottom)
+                y += r.height() - s.height();
+            else if (!(a & Qt::AlignTop))
+                y += (r.height() - s.height()) / 2;
+            boite = QRect(QPoint(x, y), s);
+        }
+        QWidgetItem::setGeometry(boite.marginsRemoved(m_));
+    }
     QRect geometry() const override { return QWidgetItem::geometry().marginsAdded(m_); }
 
 private:
