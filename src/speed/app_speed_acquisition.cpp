@@ -15,10 +15,12 @@
 #include "widgets/message_box.h"
 
 void App::creation_toplevel_decompte() {
+    // Shown over the window without taking the keyboard from it: the space and
+    // Escape keys of the main window must keep working after the countdown.
     fenetre_decompte =
-        new QWidget(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        new QWidget(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus);
     fenetre_decompte->setObjectName("fenetre_decompte");
-    // Shown over the window without taking the keyboard from it.
     fenetre_decompte->setAttribute(Qt::WA_ShowWithoutActivating);
     fenetre_decompte->setStyleSheet("#fenetre_decompte { background-color: white; }");
     fenetre_decompte->setAutoFillBackground(true);
@@ -117,7 +119,10 @@ void App::acquisition_deux_micros(const TaskRunner::Context& tache) {
 }
 
 void App::fin_acquisition() {
+    // A platform that activated the countdown anyway hands the keyboard back.
+    const bool decompte_actif = fenetre_decompte->isActiveWindow();
     fenetre_decompte->hide();
+    if (decompte_actif) activateWindow();
     if (!btn_principe) {
         btn_principe = new Mes_Boutons(
             frame_haut_menu_gauche_vitesse, "Afficher/Masquer le principe de la mesure",
