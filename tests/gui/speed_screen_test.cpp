@@ -173,6 +173,9 @@ TEST_F(Speed, FailedAcquisitionKeepsTracesMultiplierAndLabel) {
 
     // The next acquisition that draws sets the multiplier back and clears the label.
     fermer_boites();
+    // A window manager gives the keyboard back to the main window when the box
+    // closes; the offscreen platform leaves no window active.
+    QApplication::setActiveWindow(app.get());
     audio->set_fail_stereo(false);
     ASSERT_TRUE(acquerir());
     EXPECT_NE(app->recording, recording);
