@@ -132,10 +132,13 @@ void BM_speed_multiplier(benchmark::State& state) {
         if (app.coef_micro2 == 1) sens = 1;
         const auto debut = Clock::now();
         app.spinbox_micro2->stepBy(sens);
-        app.fig_vitesse->replot();
+        // The step queues its redraw, as it does under the event loop: run it
+        // here, or the queued redraws pile up for the next benchmark.
+        QCoreApplication::processEvents();
         state.SetIterationTime(seconds_since(debut));
     }
     app.spinbox_micro2->setValue(1);
+    QCoreApplication::processEvents();
 }
 BENCHMARK(BM_speed_multiplier)
     ->Name("speed_multiplier")
