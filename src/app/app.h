@@ -143,7 +143,7 @@ public:
     void enregistrer_avec_micro();
     // The recording worker: from the opening of the stream to its end.
     void enregistrement_un_micro(const TaskRunner::Context& tache, int rate);
-    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                         bool deja_echoue);
 
     // ---- Playback and WAV export ----

@@ -50,7 +50,7 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
         return;
     }
     if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
-        stop_recording(tache, enregistreur, true);  // the window is closing
+        stop_recording(tache, enregistreur, rate, true);  // the window is closing
         return;
     }
     // The box's button, or closing it in another way, asks the stop.
@@ -62,10 +62,10 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
         fermer_boite_enregistrement();
         if (perdu) echec_enregistrement();
     });
-    stop_recording(tache, enregistreur, perdu);
+    stop_recording(tache, enregistreur, rate, perdu);
 }
 
-void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                          bool deja_echoue) {
     is_recording = false;
     RecordingResult r = enregistreur.stop();
@@ -74,11 +74,20 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
+    // Conditioning and summarising an hour of sound takes seconds: here, not
+    // on the main thread, which only swaps the result in.
     auto samples = std::make_shared<std::vector<double>>(std::move(r.samples));
-    tache.run_on_main([this, samples] {
+    auto son = std::make_shared<SonPrepare>();
+    try {
+        *son = preparer_son(samples, rate);
+    } catch (const std::bad_alloc&) {
+        tache.run_on_main([this] { echec_enregistrement(); });
+        return;
+    }
+    tache.run_on_main([this, samples, son] {
         data = samples;
         intitule_signal_charge_ = intitule_signal;
-        maj_graphique_onde_sonore();
+        dessiner_son(*son);
         set_status_text(intitule_signal);
     });
 }
