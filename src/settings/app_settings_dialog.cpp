@@ -162,10 +162,11 @@ void App::choix_couleur(QPushButton* ref_bouton) {
     picker.setOption(QColorDialog::DontUseNativeDialog);
     picker.setWindowTitle("Choisir une couleur...");
     picker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    picker.setFont(police("Calibri", 20, true));
+    // The font goes in the style sheet: under the settings window's sheet the
+    // picker's widgets follow style sheet rules only, not setFont().
     picker.setStyleSheet(
         "QColorDialog { background-color: #2b2b2b; }"
-        "QColorDialog QWidget { color: white; }"
+        "QColorDialog, QColorDialog QWidget { color: white; font: bold 20px \"Calibri\"; }"
         "QColorDialog QLabel, QColorDialog QCheckBox { background-color: transparent; }"
         "QColorDialog QLineEdit, QColorDialog QSpinBox { background-color: #353535; color: white;"
         " border: 1px solid #555555; border-radius: 8px; padding: 2px 4px; }"
