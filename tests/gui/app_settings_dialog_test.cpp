@@ -99,6 +99,7 @@ TEST_F(Settings, OkAppliesTitlesColourRateAndVolumeAtOnce) {
     EXPECT_EQ(app->couleur_titre_ax1, "#12ab34");
     EXPECT_EQ(app->freq_echant_selectionnee, 48000);
     EXPECT_EQ(app->volume_micro_selectionne, 37);
+    app->attendre_travaux();  // the level is set after the microphone test, off the main thread
     ASSERT_EQ(int(niveaux_micro.size()), niveaux_avant + 1);
     EXPECT_EQ(niveaux_micro.back(), 37);
     EXPECT_EQ(figureTitle(app->fig1)->text(), "Mon son");
@@ -228,6 +229,7 @@ TEST_F(Settings, WithoutAMicrophoneOkKeepsTheVolumeButLeavesTheLevel) {
     app->slider->slider()->setValue(50);
     const int niveaux_avant = int(niveaux_micro.size());
     ok()->click();
+    app->attendre_travaux();
     EXPECT_TRUE(ferme());
     EXPECT_EQ(app->volume_micro_selectionne, 50);
     EXPECT_EQ(int(niveaux_micro.size()), niveaux_avant);
