@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <atomic>
 #include <new>
-#include <thread>
 
 #include "analysis/signal_conditioning.h"
 #include "analysis/spectrum_worker.h"
 #include "app/app.h"
+#include "app/task_runner.h"
 #include "audio/sound_file.h"
 #include "plot/minmax_summary.h"
 #include "plot/navigation_toolbar.h"
@@ -33,35 +33,39 @@ struct FichierLu {
     SonPrepare son;
 };
 
-// Reads, conditions and summarises on a thread of its own so that the window
+// Reads, conditions and summarises in a task so that the window
 // keeps repainting (a long sound takes a noticeable time at each step); a
 // progress window appears when this lasts more than half a second. The
 // window is modal: nothing else can start meanwhile.
 FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
-                                 const AppServices& services) {
+                                const AppServices& services) {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> annule{false};
-    std::atomic<bool> fini{false};
     FichierLu resultat;
     QEventLoop boucle;
-    std::thread lecteur([&] {
-        SoundFileData& lu = resultat.lu;
-        lu = services.lire_fichier_son(chemin.toStdString(), [&](double f) {
-            fraction = f;
-            return !annule.load();
-        });
-        if (lu.ok() && !lu.cancelled && lu.samples) {
-            try {
-                resultat.son = preparer_son(lu.samples, lu.samplerate);
-            } catch (const std::bad_alloc&) {
-                lu.error = "not enough memory";
+    bool fini = false;
+    TaskRunner lecture;
+    lecture.start(
+        [&](TaskRunner::Context&) {
+            SoundFileData& lu = resultat.lu;
+            lu = services.lire_fichier_son(chemin.toStdString(), [&](double f) {
+                fraction = f;
+                return !annule.load();
+            });
+            if (lu.ok() && !lu.cancelled && lu.samples) {
+                try {
+                    resultat.son = preparer_son(lu.samples, lu.samplerate);
+                } catch (const std::bad_alloc&) {
+                    lu.error = "not enough memory";
+                }
+                // "Annuler" pressed while the sound was being prepared still counts.
+                if (annule) lu.cancelled = true;
             }
-            // "Annuler" pressed while the sound was being prepared still counts.
-            if (annule) lu.cancelled = true;
-        }
-        fini = true;
-        QMetaObject::invokeMethod(&boucle, "quit", Qt::QueuedConnection);
-    });
+        },
+        [&] {
+            fini = true;
+            boucle.quit();
+        });
 
     QProgressDialog progression("Lecture du fichier audio...", "Annuler", 0, 1000, parent);
     progression.setWindowTitle("Vel_turi");
@@ -86,7 +90,6 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
     });
     minuterie.start(50);
     if (!fini) boucle.exec();
-    lecteur.join();
     return resultat;
 }
 

@@ -48,6 +48,7 @@ void AppTest::demarrer(int largeur, int hauteur) {
     app->resize(largeur, hauteur);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    app->attendre_travaux();  // the start-up microphone test and level
 }
 
 std::vector<MessageBox*> AppTest::boites_ouvertes() {

@@ -216,6 +216,7 @@ TEST_F(Settings, AVolumeOfZeroIsKeptUntilTheKnobMoves) {
     EXPECT_EQ(app->slider->slider()->value(), 1);
     EXPECT_EQ(app->tooltip_slider->texte(), "0");
     ok()->click();
+    app->attendre_travaux();
     EXPECT_TRUE(ferme());
     EXPECT_EQ(app->volume_micro_selectionne, 0);
     EXPECT_EQ(niveaux_micro.back(), 0);
