@@ -38,7 +38,7 @@ struct FichierLu {
 // progress window appears when this lasts more than half a second. The
 // window is modal: nothing else can start meanwhile.
 FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
-                                 const AppServices& services) {
+                                const AppServices& services) {
     std::atomic<double> fraction{0.0};
     std::atomic<bool> annule{false};
     std::atomic<bool> fini{false};
@@ -72,6 +72,7 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
     auto* barre = new QProgressBar(&progression);
     barre->setTextVisible(false);
     progression.setBar(barre);
+    progression.setRange(0, 1000);  // a new bar counts 0 to 100: it would stop at a tenth
     progression.setFont(police("Calibri", 16, true));
     progression.setMinimumDuration(500);
     progression.setAutoClose(false);
