@@ -90,8 +90,8 @@ double seconds_of(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration times one spectrum, then the bare FFTW transform of the same
-// length: the machine's moods touch both alike, and the median of the
+// Each iteration times one spectrum and the bare FFTW transform of the same
+// length, in turn: the machine's moods touch both alike, and the median of the
 // per-pair ratios stays steady where single timings move by a third.
 void spectrum(benchmark::State& state, std::int64_t n) {
     const std::vector<double> x = signal(n);
@@ -100,12 +100,26 @@ void spectrum(benchmark::State& state, std::int64_t n) {
     BareFftw bare(x);
     bare.run();
     std::vector<double> ratios, times;
-    for (auto _ : state) {
-        const double t = seconds_of([&] {
+    auto ours = [&] {
+        return seconds_of([&] {
             compute_spectrum(x, 44100.0, s);
             benchmark::DoNotOptimize(s.magnitudes.data());
         });
-        const double t_bare = seconds_of([&] { bare.run(); });
+    };
+    auto theirs = [&] { return seconds_of([&] { bare.run(); }); };
+    bool ours_first = true;
+    for (auto _ : state) {
+        // Which goes first alternates: the second of a pair finds the caches
+        // as the first left them.
+        double t = 0, t_bare = 0;
+        if (ours_first) {
+            t = ours();
+            t_bare = theirs();
+        } else {
+            t_bare = theirs();
+            t = ours();
+        }
+        ours_first = !ours_first;
         state.SetIterationTime(t);
         times.push_back(t);
         ratios.push_back(t / t_bare);

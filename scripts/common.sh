@@ -16,7 +16,7 @@ TEST_PACKAGES=(pulseaudio pulseaudio-utils libasound2-plugins xvfb xauth)
 # Building the Debian package (dpkg-shlibdeps, file) and checking it.
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream)
 # Only for remaking the sound library by hand (tools/make_library.sh).
-LIBRARY_PACKAGES=(fluidsynth fluid-soundfont-gm espeak-ng sox flac python3)
+LIBRARY_PACKAGES=(fluidsynth fluid-soundfont-gm csound-soundfont espeak-ng sox flac python3)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

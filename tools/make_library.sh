@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 install_missing "${LIBRARY_PACKAGES[@]}"
 SF2=/usr/share/sounds/sf2/FluidR3_GM.sf2
+# FluidR3's organs all sound an octave or two off their note (16' or 4' stops
+# dominate), so the organ comes from csound's General MIDI bank, whose
+# "Organ 3" keeps its strongest partial on the note played.
+SF2_ORGUE=/usr/share/sounds/sf2/sf_GMbank.sf2
 OUT="data/Sonothèque"
 GEN="python3 tools/library/sounds.py"
 TMP=$(mktemp -d)
@@ -18,6 +22,7 @@ for tool in fluidsynth espeak-ng sox flac python3; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 [ -f "$SF2" ] || { echo "missing: $SF2 (package fluid-soundfont-gm)" >&2; exit 1; }
+[ -f "$SF2_ORGUE" ] || { echo "missing: $SF2_ORGUE (package csound-soundfont)" >&2; exit 1; }
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -25,18 +30,19 @@ LIST="$OUT/sonothèque.txt"
 : >"$LIST"
 
 # to_flac IN NAME TITLE: mono, 44.1 kHz, 3 s, peak at -1 dBFS, listed as TITLE.
+# sox -R seeds its dither, so that a new run rewrites the same files.
 to_flac() {
-    sox -q "$1" -r 44100 -c 1 -b 16 "$TMP/mono.wav" remix - pad 0 3 trim 0 3 gain -n -1
+    sox -q -R "$1" -r 44100 -c 1 -b 16 "$TMP/mono.wav" remix - pad 0 3 trim 0 3 gain -n -1
     flac -s -8 -f -o "$OUT/$2" "$TMP/mono.wav"
     printf '%s;%s\n' "$3" "$2" >>"$LIST"
 }
 
-# instrument NAME TITLE PROGRAM NOTES: the notes on a General MIDI program,
-# without reverb or chorus.
+# instrument NAME TITLE PROGRAM NOTES [SOUNDFONT]: the notes on a General MIDI
+# program (of FluidR3 unless SOUNDFONT is given), without reverb or chorus.
 instrument() {
     $GEN midi "$TMP/note.mid" "$3" "$4"
-    fluidsynth -q -n -i -R 0 -C 0 -g 0.6 -r 44100 -T wav -F "$TMP/note.wav" "$SF2" "$TMP/note.mid" \
-        >/dev/null
+    fluidsynth -q -n -i -R 0 -C 0 -g 0.6 -r 44100 -T wav -F "$TMP/note.wav" "${5:-$SF2}" \
+        "$TMP/note.mid" >/dev/null
     to_flac "$TMP/note.wav" "$1" "$2"
 }
 
@@ -46,7 +52,7 @@ vowel() {
     espeak-ng -v fr -s 80 -w "$TMP/voix.wav" "[[$3]]"
     local d
     d=$(soxi -D "$TMP/voix.wav")
-    sox -q "$TMP/voix.wav" "$TMP/voix_long.wav" silence 1 0.01 1% reverse silence 1 0.01 1% reverse \
+    sox -q -R "$TMP/voix.wav" "$TMP/voix_long.wav" silence 1 0.01 1% reverse silence 1 0.01 1% reverse \
         tempo -s "$(python3 -c "print(max(0.1, ($d - 0.1) / 3.2))")"
     to_flac "$TMP/voix_long.wav" "$1" "$2"
 }
@@ -63,7 +69,7 @@ instrument violon_la3.flac "Violon - la3" 40 69
 instrument flute_la3.flac "Flûte - la3" 73 69
 instrument clarinette_la3.flac "Clarinette - la3" 71 69
 instrument trompette_la3.flac "Trompette - la3" 56 69
-instrument orgue_la3.flac "Orgue - la3" 20 69
+instrument orgue_la3.flac "Orgue - la3" 18 69 "$SF2_ORGUE"
 instrument piano_la2.flac "Piano - la2 (220 Hz)" 0 57
 instrument piano_la4.flac "Piano - la4 (880 Hz)" 0 81
 instrument accord_do_majeur.flac "Accord de do majeur - piano" 0 60,64,67

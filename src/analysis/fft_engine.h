@@ -33,8 +33,11 @@ std::int64_t chirp_z_length(std::int64_t n);
 void clear_dft_plans();
 
 // The plans of the most recent lengths are kept while their tables fit in
-// this many bytes; a plan larger than that is made anew each time.
-constexpr std::size_t kDefaultDftPlanCacheBytes = std::size_t{64} << 20;
+// this many bytes; a plan larger than that is made anew each time. Enough for
+// the chirp-z tables of a prime length near a million (80 MiB), which take
+// longer to make than the transform itself; with the 96 MiB of scratch arrays
+// a thread keeps, what stays after any spectrum is under 200 MB.
+constexpr std::size_t kDefaultDftPlanCacheBytes = std::size_t{88} << 20;
 void set_dft_plan_cache_limit(std::size_t bytes);
 std::size_t dft_plan_cache_limit();
 

@@ -3,18 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
-// Plain loops: hand-vectorised versions saved under 5 % of a spectrum's time,
-// the transform taking the rest.
+// Plain loops, shaped so that the compiler vectorises the square roots (this
+// file is built without errno for math functions: the roots are of sums of
+// squares). Hand-vectorised versions saved under 5 % of a spectrum's time.
 
 std::int64_t complex_magnitudes(const double* z, double* out, std::int64_t count) {
+    // By blocks: the roots in one loop, the largest in another, and its first
+    // place only in a block that beats the blocks before.
+    constexpr std::int64_t kBlock = 1024;
     double best = -1.0;
     std::int64_t best_index = 0;
-    for (std::int64_t k = 0; k < count; ++k) {
-        const double m = std::sqrt(z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1]);
-        out[k] = m;
-        if (m > best) {
-            best = m;
-            best_index = k;
+    for (std::int64_t start = 0; start < count; start += kBlock) {
+        const std::int64_t end = std::min(count, start + kBlock);
+        for (std::int64_t k = start; k < end; ++k)
+            out[k] = std::sqrt(z[2 * k] * z[2 * k] + z[2 * k + 1] * z[2 * k + 1]);
+        double block_best = -1.0;
+        for (std::int64_t k = start; k < end; ++k)
+            block_best = out[k] > block_best ? out[k] : block_best;  // a NaN never wins
+        if (block_best > best) {
+            best = block_best;
+            for (std::int64_t k = start; k < end; ++k) {
+                if (out[k] == block_best) {
+                    best_index = k;
+                    break;
+                }
+            }
         }
     }
     return best_index;

@@ -120,6 +120,7 @@ App::~App() {
     // ends at once on closing, without stopping anything.)
     tache_enregistrement_.reset();
     tache_lecture_.reset();
+    tache_micro_.reset();
     // The acquisition's runner, a child of the window, ends its task first.
     delete thread_enregistrement;
     thread_enregistrement = nullptr;

@@ -118,7 +118,10 @@ public:
     // ---- Audio devices and settings ----
     void determiner_frequence_maxi();
     void lire_fichier_parametres();
-    void tester_micro();
+    // Both ask the devices anew, which a device that hangs can make last
+    // seconds: they run as a task, and `suite` runs on the main thread once
+    // `probleme_avec_micro` and `latence` hold the result.
+    void tester_micro(std::function<void()> suite = {});
     void changer_volume_micro(int nouveau_volume);
     void message_pb_micro();
 
@@ -140,7 +143,7 @@ public:
     void enregistrer_avec_micro();
     // The recording worker: from the opening of the stream to its end.
     void enregistrement_un_micro(const TaskRunner::Context& tache, int rate);
-    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                         bool deja_echoue);
 
     // ---- Playback and WAV export ----
@@ -153,8 +156,8 @@ public:
                                      std::int64_t premier, std::int64_t nombre, int rate);
     void stop_lecture();
     void sauvegarder_signal_wav();
-    // Processes events until the playback and recording tasks have ended
-    // (tests).
+    // Processes events until the playback, recording and microphone tasks
+    // have ended (tests).
     void attendre_travaux();
     // The tasks of the recording and the playback (tests reach their pauses).
     TaskRunner& tache_enregistrement() { return *tache_enregistrement_; }
@@ -443,6 +446,11 @@ private:
     // Destroyed first of all (see ~App): their tasks use the members below.
     std::unique_ptr<TaskRunner> tache_enregistrement_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_lecture_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_micro_ = std::make_unique<TaskRunner>();
+    // Asked while a microphone test runs: served by the next one.
+    std::vector<std::function<void()>> suites_test_micro_;
+    std::optional<int> niveau_micro_demande_;
+    void lancer_test_micro();
     QPointer<MessageBox> boite_enregistrement_;
     // What a failed recording gives back (main thread).
     int rate_avant_enregistrement_ = 0;

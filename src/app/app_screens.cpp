@@ -23,8 +23,9 @@ void App::affichage_vitesse_onde_sonore() {
     update_image_principe();
     ecran_vitesse = true;
     ecran_accueil = false;
-    tester_micro();
-    if (probleme_avec_micro) message_pb_micro();
+    tester_micro([this] {
+        if (probleme_avec_micro && ecran_vitesse) message_pb_micro();
+    });
 }
 
 void App::retour_accueil_analyse() {

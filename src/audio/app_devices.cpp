@@ -13,11 +13,41 @@ void App::determiner_frequence_maxi() {
     frequence_acquisition = r.frequence_acquisition;
 }
 
-void App::tester_micro() { probleme_avec_micro = !test_microphone(*services_.audio, latence); }
+void App::tester_micro(std::function<void()> suite) {
+    if (suite) suites_test_micro_.push_back(std::move(suite));
+    lancer_test_micro();
+}
 
 void App::changer_volume_micro(int nouveau_volume) {
-    tester_micro();
-    if (!probleme_avec_micro) services_.regler_niveau_micro(nouveau_volume);
+    niveau_micro_demande_ = nouveau_volume;
+    lancer_test_micro();
+}
+
+void App::lancer_test_micro() {
+    // A test under way: its end starts another for what was asked meanwhile.
+    if (tache_micro_->busy()) return;
+    struct Tour {
+        bool micro = false;
+        double latence = 0;
+        std::optional<int> niveau;
+        std::vector<std::function<void()>> suites;
+    };
+    auto tour = std::make_shared<Tour>();
+    tour->latence = latence;
+    tour->niveau = std::exchange(niveau_micro_demande_, std::nullopt);
+    tour->suites = std::exchange(suites_test_micro_, {});
+    tache_micro_->start(
+        [tour, audio = services_.audio,
+         regler = services_.regler_niveau_micro](TaskRunner::Context&) {
+            tour->micro = test_microphone(*audio, tour->latence);
+            if (tour->micro && tour->niveau) regler(*tour->niveau);
+        },
+        [this, tour] {
+            probleme_avec_micro = !tour->micro;
+            latence = tour->latence;
+            for (const auto& suite : tour->suites) suite();
+            if (niveau_micro_demande_ || !suites_test_micro_.empty()) lancer_test_micro();
+        });
 }
 
 void App::message_pb_micro() { afficher_message(this, boites::probleme_micro()); }

@@ -87,5 +87,6 @@ void App::sauvegarder_signal_wav() {
 void App::attendre_travaux() {
     tache_lecture_->wait_idle();
     tache_enregistrement_->wait_idle();
+    tache_micro_->wait_idle();
     QCoreApplication::processEvents();
 }

@@ -5,32 +5,44 @@
 // the window back to the main thread. The samples arrive on the audio thread.
 #include "app/app.h"
 #include "audio/audio_device.h"
+#include "audio/device_checks.h"
 #include "audio/mono_recorder.h"
 #include "widgets/message_box.h"
 
 void App::enregistrer_avec_micro() {
-    tester_micro();
-    if (probleme_avec_micro) {
-        message_pb_micro();
-        return;
-    }
     if (commandes_bloquees() || tache_enregistrement_->busy()) return;
     btn_micro_rouge->placer_dans_grille();
-    rate_avant_enregistrement_ = samplerate;
-    titre_avant_enregistrement_ = intitule_signal;
-    samplerate = freq_echant_selectionnee;
-    intitule_signal =
-        QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
-    set_status_text(intitule_signal);
     is_recording = true;
     tache_enregistrement_->start(
-        [this, rate = samplerate](TaskRunner::Context& tache) {
+        [this, rate = freq_echant_selectionnee](TaskRunner::Context& tache) {
             enregistrement_un_micro(tache, rate);
         },
         [this] { btn_micro_rouge->retirer_de_grille(); });
 }
 
 void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
+    // The microphone test asks the devices anew: here, off the main thread.
+    double latence_micro = 0;
+    const bool micro = test_microphone(*services_.audio, latence_micro);
+    const bool fenetre = tache.run_on_main([&] {
+        probleme_avec_micro = !micro;
+        if (!micro) {
+            is_recording = false;
+            return;
+        }
+        latence = latence_micro;
+        rate_avant_enregistrement_ = samplerate;
+        titre_avant_enregistrement_ = intitule_signal;
+        samplerate = rate;
+        intitule_signal =
+            QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
+        set_status_text(intitule_signal);
+    });
+    if (!fenetre) return;
+    if (!micro) {
+        tache.post([this] { message_pb_micro(); });
+        return;
+    }
     MonoRecorder enregistreur(services_.options_enregistrement);
     if (enregistreur.start(*services_.audio, rate)) {
         is_recording = false;
@@ -38,7 +50,7 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
         return;
     }
     if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
-        stop_recording(tache, enregistreur, true);  // the window is closing
+        stop_recording(tache, enregistreur, rate, true);  // the window is closing
         return;
     }
     // The box's button, or closing it in another way, asks the stop.
@@ -50,10 +62,10 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
         fermer_boite_enregistrement();
         if (perdu) echec_enregistrement();
     });
-    stop_recording(tache, enregistreur, perdu);
+    stop_recording(tache, enregistreur, rate, perdu);
 }
 
-void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                          bool deja_echoue) {
     is_recording = false;
     RecordingResult r = enregistreur.stop();
@@ -62,11 +74,20 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
+    // Conditioning and summarising an hour of sound takes seconds: here, not
+    // on the main thread, which only swaps the result in.
     auto samples = std::make_shared<std::vector<double>>(std::move(r.samples));
-    tache.run_on_main([this, samples] {
+    auto son = std::make_shared<SonPrepare>();
+    try {
+        *son = preparer_son(samples, rate);
+    } catch (const std::bad_alloc&) {
+        tache.run_on_main([this] { echec_enregistrement(); });
+        return;
+    }
+    tache.run_on_main([this, samples, son] {
         data = samples;
         intitule_signal_charge_ = intitule_signal;
-        maj_graphique_onde_sonore();
+        dessiner_son(*son);
         set_status_text(intitule_signal);
     });
 }

@@ -248,6 +248,48 @@ bool run_bounded(const ImplPtr& impl, std::function<void()> job, std::function<v
     return false;
 }
 
+// Records `frames` stereo frames with blocking reads; `done` counts them as
+// they come, for whoever watches for a device that stops answering.
+AudioError read_stereo(PortAudioDevice::Impl& impl, int rate, std::int64_t frames,
+                       double suggested_latency, std::vector<float>& buffer,
+                       std::atomic<std::int64_t>& done) {
+    std::shared_lock library(impl.library, std::defer_lock);
+    if (!library.try_lock_for(impl.timeouts.answer_timeout)) return kNoAnswer;
+    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+    if (device == paNoDevice) return "no default input device";
+    PaStreamParameters params{device, 2, paFloat32, suggested_latency, nullptr};
+    PaStream* stream = nullptr;
+    PaError err = Pa_OpenStream(&stream, &params, nullptr, rate, paFramesPerBufferUnspecified,
+                                paClipOff, nullptr, nullptr);
+    if (err != paNoError) return pa_error("opening the stereo stream", err);
+    err = Pa_StartStream(stream);
+    if (err != paNoError) {
+        Pa_CloseStream(stream);
+        return pa_error("starting the stereo stream", err);
+    }
+    {
+        std::lock_guard lock(impl.mutex);
+        ++impl.open_streams;
+    }
+    AudioError result;
+    try {
+        buffer.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+    } catch (const std::bad_alloc&) {
+        result = "not enough memory for the recording";
+    }
+    constexpr std::int64_t kChunk = 4096;
+    for (std::int64_t n = 0; done.load() < frames && !result; done.fetch_add(n)) {
+        n = std::min(kChunk, frames - done.load());
+        err = Pa_ReadStream(stream, buffer.data() + done.load() * 2, static_cast<unsigned long>(n));
+        // An overflow only means that some input was lost before this read.
+        if (err != paNoError && err != paInputOverflowed)
+            result = pa_error("reading the stereo stream", err);
+    }
+    Pa_CloseStream(stream);
+    impl.stream_closed();
+    return result;
+}
+
 }  // namespace
 
 PortAudioDevice::PortAudioDevice(PortAudioTimeouts timeouts) : impl_(std::make_shared<Impl>()) {
@@ -304,14 +346,18 @@ bool PortAudioDevice::is_output_rate_supported(int rate) {
 }
 
 bool PortAudioDevice::is_stereo_input_rate_supported(int rate) {
-    std::lock_guard lock(impl_->mutex);
-    if (!impl_->initialised || rate <= 0) return false;
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice) return false;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    if (!info || info->maxInputChannels < 2) return false;
-    PaStreamParameters params{device, 2, paFloat32, info->defaultHighInputLatency, nullptr};
-    return Pa_IsFormatSupported(&params, nullptr, rate) == paFormatIsSupported;
+    if (!impl_->is_initialised() || rate <= 0) return false;
+    // Asking opens the device, which a stalled server never answers.
+    auto supported = std::make_shared<std::atomic<bool>>(false);
+    const bool in_time = run_bounded(impl_, [rate, supported] {
+        const PaDeviceIndex device = Pa_GetDefaultInputDevice();
+        if (device == paNoDevice) return;
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        if (!info || info->maxInputChannels < 2) return;
+        PaStreamParameters params{device, 2, paFloat32, info->defaultHighInputLatency, nullptr};
+        *supported = Pa_IsFormatSupported(&params, nullptr, rate) == paFormatIsSupported;
+    });
+    return in_time && supported->load();
 }
 
 std::optional<InputInfo> PortAudioDevice::default_input() {
@@ -442,43 +488,56 @@ bool PortAudioDevice::input_running() {
 
 AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double suggested_latency,
                                           std::vector<float>& interleaved) {
-    std::shared_lock library(impl_->library, std::defer_lock);
-    if (!library.try_lock_for(impl_->timeouts.answer_timeout)) return kNoAnswer;
-    if (!impl_->is_initialised()) return "PortAudio is not initialised";
     if (frames < 0) return "negative frame count";
-    const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-    if (device == paNoDevice) return "no default input device";
-    PaStreamParameters params{device, 2, paFloat32, suggested_latency, nullptr};
-    PaStream* stream = nullptr;
-    PaError err = Pa_OpenStream(&stream, &params, nullptr, rate, paFramesPerBufferUnspecified,
-                                paClipOff, nullptr, nullptr);
-    if (err != paNoError) return pa_error("opening the stereo stream", err);
-    err = Pa_StartStream(stream);
-    if (err != paNoError) {
-        Pa_CloseStream(stream);
-        return pa_error("starting the stereo stream", err);
-    }
+    if (!impl_->is_initialised()) return "PortAudio is not initialised";
+    // The blocking reads run on a thread of their own, watched from here: a
+    // server that stops answering would hold a read until it comes back.
+    struct Reading {
+        std::vector<float> buffer;
+        std::atomic<std::int64_t> done{0};
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool finished = false;
+        AudioError error;
+    };
+    auto r = std::make_shared<Reading>();
     {
         std::lock_guard lock(impl_->mutex);
-        ++impl_->open_streams;
+        ++impl_->background;
     }
-
-    std::vector<float> buffer(static_cast<std::size_t>(frames) * 2);
-    AudioError result;
-    constexpr std::int64_t kChunk = 4096;
-    for (std::int64_t done = 0; done < frames && !result;) {
-        const std::int64_t n = std::min(kChunk, frames - done);
-        err = Pa_ReadStream(stream, buffer.data() + done * 2, static_cast<unsigned long>(n));
-        // An overflow only means that some input was lost before this read.
-        if (err != paNoError && err != paInputOverflowed) {
-            result = pa_error("reading the stereo stream", err);
+    std::thread([impl = impl_, r, rate, frames, suggested_latency] {
+        AudioError error = read_stereo(*impl, rate, frames, suggested_latency, r->buffer, r->done);
+        {
+            std::lock_guard lock(r->mutex);
+            r->error = std::move(error);
+            r->finished = true;
         }
-        done += n;
+        r->changed.notify_all();
+        std::lock_guard lock(impl->mutex);
+        --impl->background;
+        impl->background_done.notify_all();
+    }).detach();
+
+    // Opening may take the answer timeout; after that the frames must keep coming.
+    using Clock = std::chrono::steady_clock;
+    const auto patience = impl_->timeouts.answer_timeout + impl_->timeouts.playback_stall;
+    std::unique_lock lock(r->mutex);
+    auto last_progress = Clock::now();
+    std::int64_t seen = 0;
+    while (
+        !r->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return r->finished; })) {
+        const std::int64_t done = r->done.load();
+        const auto now = Clock::now();
+        if (done != seen) {
+            seen = done;
+            last_progress = now;
+        } else if (now - last_progress > patience) {
+            return kNoAnswer;  // the reading thread ends on its own when the device answers
+        }
     }
-    Pa_CloseStream(stream);
-    impl_->stream_closed();
-    if (!result) interleaved = std::move(buffer);
-    return result;
+    if (r->error) return r->error;
+    interleaved = std::move(r->buffer);
+    return std::nullopt;
 }
 
 AudioError PortAudioDevice::play(std::vector<float> samples, int rate) {

@@ -4,10 +4,12 @@
 #include <qcustomplot.h>
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -55,15 +57,36 @@ QLineEdit* saisie_titre(const QString& titre, const QString& couleur) {
     return e;
 }
 
+// A styled drop-down button loses the style's arrow; this one paints a white
+// one on it.
+class MenuAvecFleche : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QComboBox::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        const QPointF c = QRectF(width() - largeur_bouton, 0, largeur_bouton, height()).center();
+        p.drawPolygon(
+            QPolygonF({{c.x() - 6, c.y() - 3}, {c.x() + 6, c.y() - 3}, {c.x(), c.y() + 4}}));
+    }
+
+public:
+    static constexpr int largeur_bouton = 28;
+};
+
 QComboBox* menu_frequences(const std::vector<QString>& choix, int selectionnee) {
-    auto* m = new QComboBox;
+    auto* m = new MenuAvecFleche;
     m->setFixedWidth(140);
     m->setFont(police("Calibri", 20));
     m->view()->setFont(police("Calibri", 20));
     m->setCursor(Qt::PointingHandCursor);
     m->setStyleSheet(
-        "QComboBox { background-color: white; color: black; border: none; padding: 2px 6px; }"
-        "QComboBox::drop-down { background-color: #d60093; width: 28px; border: none; }"
+        QString("QComboBox { background-color: white; color: black; border: none; padding: 2px "
+                "6px; }") +
+        QString("QComboBox::drop-down { background-color: #d60093; width: %1px; border: none; }")
+            .arg(MenuAvecFleche::largeur_bouton) +
         "QComboBox::drop-down:hover { background-color: #c90089; }"
         "QComboBox QAbstractItemView { background-color: white; color: black;"
         " selection-background-color: #d60093; selection-color: white; }");
@@ -162,16 +185,21 @@ void App::choix_couleur(QPushButton* ref_bouton) {
     picker.setOption(QColorDialog::DontUseNativeDialog);
     picker.setWindowTitle("Choisir une couleur...");
     picker.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    picker.setFont(police("Calibri", 20, true));
+    // The font goes in the style sheet: under the settings window's sheet the
+    // picker's widgets follow style sheet rules only, not setFont().
     picker.setStyleSheet(
         "QColorDialog { background-color: #2b2b2b; }"
-        "QColorDialog QWidget { color: white; }"
+        "QColorDialog, QColorDialog QWidget { color: white; font: bold 20px \"Calibri\"; }"
         "QColorDialog QLabel, QColorDialog QCheckBox { background-color: transparent; }"
         "QColorDialog QLineEdit, QColorDialog QSpinBox { background-color: #353535; color: white;"
         " border: 1px solid #555555; border-radius: 8px; padding: 2px 4px; }"
         "QColorDialog QPushButton { background-color: #0066ff; color: white; border: none;"
         " border-radius: 8px; padding: 4px 12px; }"
         "QColorDialog QPushButton:hover { background-color: #2f82ff; }");
+    // Their arrows don't fit the rounded fields; the keys and the wheel still
+    // step the values.
+    for (auto* champ : picker.findChildren<QAbstractSpinBox*>())
+        champ->setButtonSymbols(QAbstractSpinBox::NoButtons);
     QTimer::singleShot(250, &picker, [&picker] {
         picker.setWindowIcon(QIcon(chemin_donnees("images\\logo.ico")));
     });

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/screen_frames.h"
 #include "audio/audio_device.h"
+#include "audio/device_checks.h"
 #include "speed/acquisition_math.h"
 #include "speed/acquisition_rate.h"
 #include "speed/app_speed_traces.h"
@@ -48,11 +49,6 @@ void App::acquisition() {
     if (!ecran_vitesse) return;
     // One acquisition at a time: presses during one are ignored.
     if (thread_enregistrement->busy()) return;
-    tester_micro();
-    if (probleme_avec_micro) {
-        message_pb_micro();
-        return;
-    }
     thread_enregistrement->start(
         [this](const TaskRunner::Context& tache) { acquisition_deux_micros(tache); });
 }
@@ -75,17 +71,25 @@ bool App::decompte(int num_of_secs, const TaskRunner::Context& tache) {
 }
 
 void App::acquisition_deux_micros(const TaskRunner::Context& tache) {
+    // The microphone test asks the devices anew: here, off the main thread.
+    double latence_acquisition = 0;
+    const bool micro = test_microphone(*services_.audio, latence_acquisition);
     // What the worker reads of the window's state, taken once on the main thread.
-    double latence_acquisition = 0, duree_acquisition = 0;
+    double duree_acquisition = 0;
     int frequence = 0;
     std::vector<int> frequences;
     if (!tache.run_on_main([&] {
-            latence_acquisition = latence;
+            probleme_avec_micro = !micro;
+            if (micro) latence = latence_acquisition;
             duree_acquisition = duree;
             frequence = frequence_acquisition;
             frequences = supported_samplerates;
         }))
         return;
+    if (!micro) {
+        tache.post([this] { message_pb_micro(); });
+        return;
+    }
 
     if (!decompte(3, tache)) return;
 

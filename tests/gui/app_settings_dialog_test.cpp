@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTranslator>
 
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "plot/figure_setup.h"
 #include "widgets/dialog_window.h"
@@ -39,6 +41,17 @@ protected:
             QColorDialog* c = app->selecteur_couleur;
             titre_selecteur = c->windowTitle();
             selecteur_au_dessus = c->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            textes_selecteur.clear();
+            polices_selecteur.clear();
+            for (auto* l : c->findChildren<QLabel*>())
+                if (!l->text().trimmed().isEmpty()) {
+                    textes_selecteur << QString(l->text()).remove('&');
+                    polices_selecteur << l->font();
+                }
+            for (auto* b : c->findChildren<QPushButton*>()) {
+                textes_selecteur << QString(b->text()).remove('&');
+                polices_selecteur << b->font();
+            }
             if (couleur.isEmpty()) {
                 c->reject();
             } else {
@@ -50,6 +63,9 @@ protected:
     }
     QString titre_selecteur;
     bool selecteur_au_dessus = false;
+    // the texts and fonts of the picker's labels and buttons
+    QStringList textes_selecteur;
+    QList<QFont> polices_selecteur;
 };
 
 TEST_F(Settings, OkAppliesTitlesColourRateAndVolumeAtOnce) {
@@ -83,12 +99,36 @@ TEST_F(Settings, OkAppliesTitlesColourRateAndVolumeAtOnce) {
     EXPECT_EQ(app->couleur_titre_ax1, "#12ab34");
     EXPECT_EQ(app->freq_echant_selectionnee, 48000);
     EXPECT_EQ(app->volume_micro_selectionne, 37);
+    app->attendre_travaux();  // the level is set after the microphone test, off the main thread
     ASSERT_EQ(int(niveaux_micro.size()), niveaux_avant + 1);
     EXPECT_EQ(niveaux_micro.back(), 37);
     EXPECT_EQ(figureTitle(app->fig1)->text(), "Mon son");
     EXPECT_EQ(figureTitle(app->fig2)->text(), "Mon spectre");
     EXPECT_EQ(figureTitle(app->fig1)->textColor(), QColor("#12ab34"));
     EXPECT_EQ(figureTitle(app->fig2)->textColor(), QColor("#12ab34"));
+}
+
+TEST_F(Settings, ThePickerSpeaksFrenchInBoldCalibri) {
+    QTranslator* traducteur = charger_traductions_qt();
+    demarrer();
+    app->affichage_analyse_onde_sonore();
+    ouvrir();
+    choisir_couleur("");
+    ASSERT_FALSE(polices_selecteur.isEmpty());
+    for (int i = 0; i < polices_selecteur.size(); ++i) {
+        SCOPED_TRACE(textes_selecteur[i].toStdString());
+        EXPECT_EQ(polices_selecteur[i].family().toStdString(), "Calibri");
+        EXPECT_EQ(polices_selecteur[i].pixelSize(), 20);
+        EXPECT_TRUE(polices_selecteur[i].bold());
+    }
+    if (!traducteur) GTEST_SKIP() << "Qt's French translations are not installed here";
+    for (const char* texte : {"Couleurs de base", "Couleurs personnalisées",
+                              "Teinte :", "Rouge :", "Vert :", "Bleu :", "Annuler"})
+        EXPECT_TRUE(textes_selecteur.contains(QString(texte)))
+            << texte << "\n"
+            << textes_selecteur.join(" | ").toStdString();
+    QCoreApplication::removeTranslator(traducteur);
+    delete traducteur;
 }
 
 TEST_F(Settings, ClosingAnotherWayChangesNothing) {
@@ -189,6 +229,7 @@ TEST_F(Settings, WithoutAMicrophoneOkKeepsTheVolumeButLeavesTheLevel) {
     app->slider->slider()->setValue(50);
     const int niveaux_avant = int(niveaux_micro.size());
     ok()->click();
+    app->attendre_travaux();
     EXPECT_TRUE(ferme());
     EXPECT_EQ(app->volume_micro_selectionne, 50);
     EXPECT_EQ(int(niveaux_micro.size()), niveaux_avant);

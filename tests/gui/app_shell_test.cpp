@@ -90,6 +90,8 @@ TEST_F(AppTest, EnteringTheSpeedScreenWithoutMicrophoneTellsTheUser) {
     demarrer();
     audio->set_input(std::nullopt);
     app->affichage_vitesse_onde_sonore();
+    EXPECT_TRUE(boites_ouvertes().empty());  // the test runs off the main thread
+    app->attendre_travaux();
     EXPECT_TRUE(app->probleme_avec_micro);
     const auto boites = boites_ouvertes();
     ASSERT_EQ(boites.size(), 1u);

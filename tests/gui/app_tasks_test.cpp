@@ -100,6 +100,31 @@ TEST_F(Taches, ADoubleClickOnTheMicrophoneStartsOneRecording) {
     EXPECT_TRUE(boites_ouvertes().empty());
 }
 
+// Asking the devices anew may take seconds on a device that hangs: at start,
+// on entering the speed screen, before a recording and an acquisition, and
+// when the level changes, it is done off the main thread.
+TEST_F(Taches, TheMicrophoneTestNeverRunsOnTheMainThread) {
+    demarrer();
+    app->attendre_travaux();
+    app->affichage_vitesse_onde_sonore();
+    app->attendre_travaux();
+    app->thread_enregistrement->set_wait(
+        [](std::chrono::milliseconds, std::stop_token) { return true; });
+    app->acquisition();
+    ASSERT_TRUE(attendre([&] { return !app->thread_enregistrement->busy(); }));
+    fermer_boites();
+    app->changer_volume_micro(40);
+    app->retour_accueil_vitesse();
+    app->affichage_analyse_onde_sonore();
+    app->btn_micro->click();
+    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
+    boites_ouvertes().back()->findChild<QPushButton*>()->click();
+    app->attendre_travaux();
+    fermer_boites();
+    EXPECT_GE(audio->refresh_count(), 5);
+    aucun_appel_bloquant_ici();
+}
+
 TEST_F(Taches, ClosingTheWindowDuringARecordingEndsIt) {
     demarrer();
     app->affichage_analyse_onde_sonore();

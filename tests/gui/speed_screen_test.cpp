@@ -324,6 +324,7 @@ TEST_F(Speed, VolumeDialogSetsTheLevel) {
     niveaux_micro.clear();
     app->parametres_toplevel_vitesse->findChild<QPushButton*>("ok_parametres_vitesse")->click();
     EXPECT_EQ(app->volume_micro_selectionne, 37);
+    app->attendre_travaux();  // the level is set after the microphone test, off the main thread
     EXPECT_EQ(niveaux_micro, std::vector<int>{37});
     EXPECT_FALSE(app->parametres_toplevel_vitesse);
     EXPECT_FALSE(app->btn_parametres_vitesse_rouge->est_dans_grille());

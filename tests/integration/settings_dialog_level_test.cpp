@@ -40,6 +40,7 @@ TEST(SettingsDialogOnTheSoundServer, SliderAt37SetsTheSourceLevelTo37Percent) {
     for (auto* b : app.parametres_toplevel->findChildren<QPushButton*>())
         if (b->text() == "Ok") b->click();
     EXPECT_EQ(app.volume_micro_selectionne, 37);
+    app.attendre_travaux();  // the level is set off the main thread
     EXPECT_NE(lire_commande("pactl get-source-volume @DEFAULT_SOURCE@").find(" 37% "),
               std::string::npos);
     lire_commande("pactl set-source-volume @DEFAULT_SOURCE@ 100%");

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -185,10 +186,19 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(SpeedServer, ServerGoneDuringTheRecordingKeepsThePreviousAcquisition) {
+// A second acquisition on a private server that fails while it records: the
+// server is killed, or stops answering (SIGSTOP) until the end of the case.
+enum class Panne { Arretee, Figee };
+
+class SpeedServerFault : public SpeedServer, public ::testing::WithParamInterface<Panne> {};
+
+TEST_P(SpeedServerFault, KeepsThePreviousAcquisitionAndTellsWithinSeconds) {
     const auto server = dir_ / "second_server";
     ASSERT_NE(run("'" + kScript.string() + "' start '" + server.string() + "'").find("running"),
               std::string::npos);
+    pid_t pid = 0;
+    std::ifstream(server / "pid") >> pid;
+    ASSERT_GT(pid, 0);
     {
         ServerEnvironment environment(server / "env");
         start_app();
@@ -201,9 +211,18 @@ TEST_F(SpeedServer, ServerGoneDuringTheRecordingKeepsThePreviousAcquisition) {
         QTest::keyClick(app_.get(), Qt::Key_Space);
         ASSERT_TRUE(app_->acquisition_en_cours());
         process_until([] { return false; }, std::chrono::seconds(1));
-        run("'" + kScript.string() + "' stop '" + server.string() + "'");
-        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 15s))
-            << "the acquisition hangs once the server has gone";
+        if (GetParam() == Panne::Arretee)
+            run("'" + kScript.string() + "' stop '" + server.string() + "'");
+        else
+            ::kill(pid, SIGSTOP);
+        const auto panne = std::chrono::steady_clock::now();
+        const bool fini = process_until([this] { return !app_->acquisition_en_cours(); }, 15s);
+        const double secondes =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - panne).count();
+        if (GetParam() == Panne::Figee) ::kill(pid, SIGCONT);
+        ASSERT_TRUE(fini) << "the acquisition hangs once the server has failed";
+        std::printf("server %s during the acquisition: message after %.2f s\n",
+                    GetParam() == Panne::Arretee ? "killed" : "stalled", secondes);
         const auto boxes = shown_boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0]->spec().texte.startsWith("Enregistrement impossible !"));
@@ -214,5 +233,11 @@ TEST_F(SpeedServer, ServerGoneDuringTheRecordingKeepsThePreviousAcquisition) {
     }
     run("'" + kScript.string() + "' stop '" + server.string() + "'");
 }
+
+INSTANTIATE_TEST_SUITE_P(Pannes, SpeedServerFault, ::testing::Values(Panne::Arretee, Panne::Figee),
+                         [](const ::testing::TestParamInfo<Panne>& i) {
+                             return std::string(i.param == Panne::Arretee ? "ServerKilled"
+                                                                          : "ServerStalled");
+                         });
 
 }  // namespace

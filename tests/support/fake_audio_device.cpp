@@ -134,7 +134,8 @@ bool FakeAudioDevice::playing() const {
 }
 
 bool FakeAudioDevice::refresh() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, false);  // a re-initialisation may hang on a real device
     ++refresh_count_;
     return !open_ && !playing_;
 }

@@ -60,7 +60,7 @@ public:
     int stereo_request_count() const;
     bool playing() const;
     // The threads that made a call which may hang on a real device (stop,
-    // close, wait for a playback), in order.
+    // close, wait for a playback, asking the devices anew), in order.
     std::vector<std::thread::id> hanging_call_threads() const;
 
     // --- AudioDevice ---

@@ -249,7 +249,8 @@ TEST(ComplexMagnitudes, GivesTheMagnitudesAndTheFirstLargest) {
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (const auto fn : {complex_magnitudes}) {
-        for (std::int64_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 33}) {
+        // Short runs, and runs about the length of the blocks it works by.
+        for (std::int64_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 16, 33, 1023, 1024, 1025, 2100}) {
             for (std::int64_t first_tie = 0; first_tie < std::max<std::int64_t>(count, 1);
                  ++first_tie) {
                 std::vector<double> z(static_cast<std::size_t>(2 * count + 2));
