@@ -76,6 +76,7 @@ FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
     auto* barre = new QProgressBar(&progression);
     barre->setTextVisible(false);
     progression.setBar(barre);
+    progression.setRange(0, 1000);  // a new bar counts 0 to 100: it would stop at a tenth
     progression.setFont(police("Calibri", 16, true));
     progression.setMinimumDuration(500);
     progression.setAutoClose(false);

@@ -32,18 +32,29 @@ const FormatInfo kFormats[] = {
 char separatorOf(CsvFlavour flavour) { return flavour == CsvFlavour::Spreadsheet ? ';' : ','; }
 
 // Shortest plain decimal text (no exponent) that reads back to the same double.
+// In the spreadsheet form a number with a decimal comma is quoted: LibreOffice's
+// import dialog splits fields on commas as well as semicolons unless told
+// otherwise, and reads a quoted number as a number all the same.
 void appendNumber(std::string& out, double value, CsvFlavour flavour) {
     char buffer[400];  // the longest fixed form of a double has 309 digits before the point
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (flavour == CsvFlavour::Spreadsheet) std::replace(buffer, result.ptr, '.', ',');
+    const bool decimal = std::find(buffer, result.ptr, '.') != result.ptr;
+    if (flavour == CsvFlavour::Standard || !decimal) {
+        out.append(buffer, result.ptr);
+        return;
+    }
+    std::replace(buffer, result.ptr, '.', ',');
+    out += '"';
     out.append(buffer, result.ptr);
+    out += '"';
 }
 
-// A header field, quoted (quotes doubled) when it holds what would end it.
+// A header field, quoted (quotes doubled) when it holds what would end it; in
+// the spreadsheet form a comma too, for the reason given above.
 void appendName(std::string& out, const QString& name, CsvFlavour flavour) {
     const std::string text = name.toStdString();
-    if (text.find_first_of(std::string{separatorOf(flavour), '"', '\r', '\n'}) ==
+    if (text.find_first_of(std::string{separatorOf(flavour), ',', '"', '\r', '\n'}) ==
         std::string::npos) {
         out += text;
         return;

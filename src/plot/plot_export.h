@@ -34,12 +34,15 @@ bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat form
 // The two forms of CSV the program writes:
 // - CsvFlavour::Spreadsheet ("CSV pour tableur"): UTF-8 with a byte-order mark, ";"
 //   between fields, "," as the decimal mark, CRLF line ends: what a French LibreOffice
-//   or Excel opens as numbers with a double click.
+//   or Excel opens as numbers with a double click. A field holding a comma (every
+//   number with decimals: "0,25") is quoted, so that an import splitting on commas
+//   too (LibreOffice's default) keeps it whole.
 // - CsvFlavour::Standard (RFC 4180): UTF-8 without byte-order mark, "," between fields,
 //   "." as the decimal mark, CRLF line ends: numpy.loadtxt(f, delimiter=',',
 //   skiprows=1) and pandas.read_csv(f) read it as numbers.
 // Both start with one header line of column names (French, with units: "temps (s)",
-// "amplitude"), quoted only when a name holds the separator, a quote or a line break.
+// "amplitude"), quoted only when a name holds the separator (or a comma), a quote or
+// a line break.
 // Numbers are plain decimals without exponent, with the fewest digits that read back
 // as the very same double (whole numbers without decimal mark: 12345).
 enum class CsvFlavour { Spreadsheet, Standard };

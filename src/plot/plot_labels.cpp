@@ -75,8 +75,8 @@ void RoundedTextItem::layout(QRectF& textRect, QRectF& box, const QPaintDevice* 
     const double pad = m_paddingFactor * fontPixelSize(font, device);
     box = textRect.adjusted(-pad, -pad, pad, pad);
     if (!m_keepInside || !clipToAxisRect() || !clipAxisRect()) return;
+    if (!anchorInsideAxes()) return;
     const QRectF axes = clipAxisRect()->rect();
-    if (!axes.contains(anchor - m_offsetPoints * pointScale)) return;
     // The border is stroked on the box's edge: half of it must fit too.
     const double half = mainPen().style() == Qt::NoPen ? 0.0 : mainPen().widthF() / 2.0;
     const QRectF room = axes.adjusted(half, half, -half - 1.0, -half - 1.0);
@@ -84,6 +84,24 @@ void RoundedTextItem::layout(QRectF& textRect, QRectF& box, const QPaintDevice* 
     const double dy = shiftInto(box.top(), box.bottom(), room.top(), room.bottom());
     textRect.translate(dx, dy);
     box.translate(dx, dy);
+}
+
+bool RoundedTextItem::anchorInsideAxes() const {
+    // Judged on the coordinates themselves: the axes map their ranges one pixel
+    // above their rectangle, so that a point of the top row of data (a peak at the
+    // top of the range) would fail a pixel test on a short graph.
+    const QPointF c = position->coords();
+    switch (position->type()) {
+        case QCPItemPosition::ptPlotCoords: {
+            const QCPAxis* x = position->keyAxis();
+            const QCPAxis* y = position->valueAxis();
+            return x && y && x->range().contains(c.x()) && y->range().contains(c.y());
+        }
+        case QCPItemPosition::ptAxisRectRatio:
+            return c.x() >= 0.0 && c.x() <= 1.0 && c.y() >= 0.0 && c.y() <= 1.0;
+        default:
+            return QRectF(clipAxisRect()->rect()).contains(position->pixelPosition());
+    }
 }
 
 QRectF RoundedTextItem::boxRect() const {

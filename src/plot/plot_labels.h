@@ -38,6 +38,7 @@ protected:
 
 private:
     void layout(QRectF& textRect, QRectF& box, const QPaintDevice* device) const;
+    bool anchorInsideAxes() const;
 
     QPointF m_offsetPoints;
     double m_paddingFactor = 0.3;

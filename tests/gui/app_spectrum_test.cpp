@@ -280,8 +280,7 @@ protected:
 
 }  // namespace
 
-// Passes after the other spectrum tests, fails when run alone: to be looked into.
-TEST_F(SpectreLong, DISABLED_ALastingComputationShowsABusySignUntilTheCurveIsDrawn) {
+TEST_F(SpectreLong, ALastingComputationShowsABusySignUntilTheCurveIsDrawn) {
     app->ouvrir_fichier_audio();
     app->attendre_spectre();
     clear_dft_plans();

@@ -29,7 +29,9 @@ TEST_F(LabelTest, AFractionLabelNearAnEdgeIsMovedInsideKeepingItsOtherCoordinate
     EXPECT_GT(label->boxRect().bottom(), axes().bottom());
 }
 
-TEST_F(LabelTest, DISABLED_PointerLabelsStayInsideAtEveryCornerAndWhereTheyFitStayPut) {
+// On this short graph the axes map their top row of data one pixel above their
+// rectangle: a label there must still count as inside.
+TEST_F(LabelTest, PointerLabelsStayInsideAtEveryCornerAndWhereTheyFitStayPut) {
     const std::pair<double, double> points[] = {
         {0.1, 0.99}, {9.9, 0.99}, {0.1, -0.99}, {9.9, -0.99}};
     for (const auto& [x, y] : points) {
@@ -45,15 +47,17 @@ TEST_F(LabelTest, DISABLED_PointerLabelsStayInsideAtEveryCornerAndWhereTheyFitSt
     EXPECT_EQ(label->boxRect(), kept);
 }
 
-// Fails offscreen although a real window shows the label moved down inside the
-// axes near their top: to be looked into.
-TEST_F(LabelTest, DISABLED_PointerLabelsNearTheTopStayInside) {
-    for (const double x : {0.1, 9.9}) {
-        RoundedTextItem* label =
-            addPointerLabel(plot.get(), " f = 1000.0 Hz ", x, 0.99, x < 5.0, labelStyle());
-        EXPECT_TRUE(axes().contains(label->boxRect())) << x;
-        removeLabel(plot.get(), label);
-    }
+// Where one points to read a peak of height 1: up to the very top of the range.
+TEST_F(LabelTest, PointerLabelsNearTheTopStayInside) {
+    for (const double y : {0.99, 0.999, 1.0})
+        for (const double x : {0.1, 9.9}) {
+            RoundedTextItem* label =
+                addPointerLabel(plot.get(), " f = 1000.0 Hz ", x, y, x < 5.0, labelStyle());
+            const QRectF box = label->boxRect();
+            EXPECT_TRUE(axes().contains(box)) << x << ", " << y;
+            EXPECT_NEAR(box.top(), axes().top(), 2.0) << x << ", " << y;  // moved just inside
+            removeLabel(plot.get(), label);
+        }
 }
 
 TEST_F(LabelTest, ALabelAnchoredOutsideTheAxesIsNotPulledIn) {

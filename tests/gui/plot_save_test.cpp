@@ -65,6 +65,18 @@ struct CsvContents {
     std::vector<std::vector<double>> rows;
 };
 
+// How many fields LibreOffice's import dialog finds on a line with its usual
+// choices: tab, comma and semicolon all separate, a double quote delimits text.
+qsizetype fieldsSplitLikeLibreOffice(const QString& line) {
+    qsizetype fields = 1;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == ',' || c == '\t')) ++fields;
+    }
+    return fields;
+}
+
 CsvContents readCsv(const QString& path, CsvFlavour flavour) {
     CsvContents out;
     QFile file(path);
@@ -81,6 +93,9 @@ CsvContents readCsv(const QString& path, CsvFlavour flavour) {
     for (qsizetype l = 0; l < lines.size(); ++l) {
         EXPECT_FALSE(lines[l].contains('\n') || lines[l].contains('\r'));
         const QStringList fields = lines[l].split(separator);
+        if (flavour == CsvFlavour::Spreadsheet)
+            EXPECT_EQ(fieldsSplitLikeLibreOffice(lines[l]), fields.size())
+                << lines[l].toStdString();
         if (l == 0) {
             out.header = fields;
             continue;
@@ -90,6 +105,12 @@ CsvContents readCsv(const QString& path, CsvFlavour flavour) {
             EXPECT_FALSE(f.contains('e') || f.contains('E')) << f.toStdString();
             if (flavour == CsvFlavour::Spreadsheet) {
                 EXPECT_FALSE(f.contains('.')) << f.toStdString();
+                // A decimal comma only ever inside quotes.
+                if (f.contains(',')) {
+                    EXPECT_TRUE(f.size() > 2 && f.startsWith('"') && f.endsWith('"'))
+                        << f.toStdString();
+                    f = f.mid(1, f.size() - 2);
+                }
                 f.replace(',', '.');
             }
             bool ok = false;
@@ -133,7 +154,8 @@ TEST_P(SaveCsvTest, GraphsAndTheFirstPlottableByDefault) {
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(b.readAll()),
               flavour == CsvFlavour::Spreadsheet
-                  ? QString("\uFEFFfréquence (Hz);amplitude\r\n2,5;0,5\r\n2,75;-0,25\r\n")
+                  ? QString("\uFEFFfréquence (Hz);amplitude\r\n\"2,5\";\"0,5\"\r\n"
+                            "\"2,75\";\"-0,25\"\r\n")
                   : QString("fréquence (Hz),amplitude\r\n2.5,0.5\r\n2.75,-0.25\r\n"));
 }
 
@@ -171,14 +193,18 @@ TEST(CsvWriter, NumbersReadBackAsTheSameDouble) {
     for (const double v : values) {
         for (const CsvFlavour f : {CsvFlavour::Spreadsheet, CsvFlavour::Standard}) {
             std::string text = csvNumber(v, f);
-            EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+            if (f == CsvFlavour::Spreadsheet && text.find(',') != std::string::npos) {
+                ASSERT_TRUE(text.size() > 2 && text.front() == '"' && text.back() == '"') << text;
+                text = text.substr(1, text.size() - 2);
+            }
+            EXPECT_EQ(text.find_first_of("eE\""), std::string::npos) << text;
             EXPECT_EQ(text.find(f == CsvFlavour::Spreadsheet ? '.' : ','), std::string::npos);
             std::replace(text.begin(), text.end(), ',', '.');
             EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
         }
     }
     EXPECT_EQ(csvNumber(12345.0, CsvFlavour::Spreadsheet), "12345");
-    EXPECT_EQ(csvNumber(0.25, CsvFlavour::Spreadsheet), "0,25");
+    EXPECT_EQ(csvNumber(-0.25, CsvFlavour::Spreadsheet), "\"-0,25\"");
     EXPECT_EQ(csvNumber(0.25, CsvFlavour::Standard), "0.25");
 }
 
@@ -190,6 +216,11 @@ TEST(CsvWriter, QuotesNamesThatHoldTheSeparatorAndSkipsRowsWithoutNumbers) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "\"a, \"\"premier\"\"\",b\r\n1,0.5\r\n3,0.125\r\n");
+    f.close();
+    // The spreadsheet form also quotes a comma, in names as in numbers.
+    ASSERT_TRUE(writeCsvColumns(file, CsvFlavour::Spreadsheet, {"a, b", "c"}, {a, b}));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF\"a, b\";c\r\n1;\"0,5\"\r\n3;\"0,125\"\r\n");
 }
 
 TEST(CsvWriter, RowsOfTheWrongLengthOrAnUnwritablePlaceFail) {

@@ -1,0 +1,56 @@
+// The window shown while a long file is read: its bar and its percentage tell
+// the same part of the file.
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <future>
+
+#include "app_fixture.h"
+#include "audio/sound_file.h"
+#include "unit/sound_file_test_files.h"
+
+namespace {
+
+QProgressDialog* fenetre_de_progression() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+TEST_F(AppTest, TheLoadingWindowsBarFollowsItsPercentage) {
+    std::promise<void> relache;
+    std::shared_future<void> attente = relache.get_future().share();
+    services.lire_fichier_son = [&](const std::string& chemin, const ReadProgress& progression) {
+        progression(0.25);  // a quarter read, then held until the test has looked
+        attente.wait();
+        return read_sound_file(chemin, progression);
+    };
+    demarrer();
+    app->affichage_analyse_onde_sonore();
+    TempDir dossier;
+    const std::string chemin = dossier.file("ton.wav");
+    write_test_sound(chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 8000,
+                     [](std::int64_t i, int) { return 0.5 * std::sin(i * 0.3); });
+    fichier_a_ouvrir = QString::fromStdString(chemin);
+
+    QString texte;
+    double part_de_la_barre = -1.0;
+    // Runs in the event loop that keeps the window alive during the reading.
+    QTimer::singleShot(0, app.get(), [&] {
+        attendre_que([&] {
+            const QProgressDialog* d = fenetre_de_progression();
+            return d && d->labelText().endsWith("25 %");
+        });
+        if (QProgressDialog* d = fenetre_de_progression()) {
+            texte = d->labelText();
+            const QProgressBar* barre = d->findChild<QProgressBar*>();
+            part_de_la_barre =
+                double(barre->value() - barre->minimum()) / (barre->maximum() - barre->minimum());
+        }
+        relache.set_value();
+    });
+    app->ouvrir_fichier_audio();
+    EXPECT_EQ(texte, "Lecture du fichier audio... 25 %");
+    EXPECT_NEAR(part_de_la_barre, 0.25, 0.01);
+}
+
+}  // namespace
