@@ -90,8 +90,9 @@ double seconds_of(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration times one spectrum and the bare FFTW transform of the same
-// length, in turn: the machine's moods touch both alike, and the median of the
+// Each iteration times one spectrum, then the bare FFTW transform of the same
+// length, so that each finds the caches as the other left them: the machine's
+// moods touch both alike, and the median of the
 // per-pair ratios stays steady where single timings move by a third.
 void spectrum(benchmark::State& state, std::int64_t n) {
     const std::vector<double> x = signal(n);
@@ -100,26 +101,12 @@ void spectrum(benchmark::State& state, std::int64_t n) {
     BareFftw bare(x);
     bare.run();
     std::vector<double> ratios, times;
-    auto ours = [&] {
-        return seconds_of([&] {
+    for (auto _ : state) {
+        const double t = seconds_of([&] {
             compute_spectrum(x, 44100.0, s);
             benchmark::DoNotOptimize(s.magnitudes.data());
         });
-    };
-    auto theirs = [&] { return seconds_of([&] { bare.run(); }); };
-    bool ours_first = true;
-    for (auto _ : state) {
-        // Which goes first alternates: the second of a pair finds the caches
-        // as the first left them.
-        double t = 0, t_bare = 0;
-        if (ours_first) {
-            t = ours();
-            t_bare = theirs();
-        } else {
-            t_bare = theirs();
-            t = ours();
-        }
-        ours_first = !ours_first;
+        const double t_bare = seconds_of([&] { bare.run(); });
         state.SetIterationTime(t);
         times.push_back(t);
         ratios.push_back(t / t_bare);
@@ -203,11 +190,12 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(std::string("fftw_bare/").append(suffix).c_str(), fftw_bare, n)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        // At least 9 interleaved pairs; more for the short ones.
+        // At least 9 interleaved pairs; many more for the short ones, whose ratio
+        // moves most with the machine's noise.
         benchmark::RegisterBenchmark(std::string("spectrum/").append(suffix).c_str(), spectrum, n)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(n > 2'000'000 ? 9 : 41);
+            ->Iterations(n > 2'000'000 ? 9 : 201);
         benchmark::RegisterBenchmark(std::string("spectrum_cold/").append(suffix).c_str(),
                                      spectrum_cold, n)
             ->Unit(benchmark::kMillisecond)

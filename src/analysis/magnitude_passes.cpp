@@ -7,6 +7,15 @@
 // file is built without errno for math functions: the roots are of sums of
 // squares). Hand-vectorised versions saved under 5 % of a spectrum's time.
 
+// Where the loader picks among versions of a function (GNU/Linux on x86-64),
+// the passes also come in an AVX2 version: twice the roots per instruction.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define VT_MAGNITUDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VT_MAGNITUDE_CLONES
+#endif
+
+VT_MAGNITUDE_CLONES
 std::int64_t complex_magnitudes(const double* z, double* out, std::int64_t count) {
     // By blocks: the roots in one loop, the largest in another, and its first
     // place only in a block that beats the blocks before.
@@ -33,6 +42,7 @@ std::int64_t complex_magnitudes(const double* z, double* out, std::int64_t count
     return best_index;
 }
 
+VT_MAGNITUDE_CLONES
 void scale_at_most_one(double* v, std::int64_t count, double scale) {
     for (std::int64_t k = 0; k < count; ++k) v[k] = std::min(v[k] * scale, 1.0);
 }
