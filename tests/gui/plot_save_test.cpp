@@ -93,9 +93,10 @@ CsvContents readCsv(const QString& path, CsvFlavour flavour) {
     for (qsizetype l = 0; l < lines.size(); ++l) {
         EXPECT_FALSE(lines[l].contains('\n') || lines[l].contains('\r'));
         const QStringList fields = lines[l].split(separator);
-        if (flavour == CsvFlavour::Spreadsheet)
+        if (flavour == CsvFlavour::Spreadsheet) {
             EXPECT_EQ(fieldsSplitLikeLibreOffice(lines[l]), fields.size())
                 << lines[l].toStdString();
+        }
         if (l == 0) {
             out.header = fields;
             continue;
