@@ -36,12 +36,18 @@ LigneDeCommande erreur(std::string message) {
     return l;
 }
 
+LigneDeCommande mode_seul(ModeLancement mode) {
+    LigneDeCommande l;
+    l.mode = mode;
+    return l;
+}
+
 }  // namespace
 
 LigneDeCommande lire_ligne_de_commande(const std::vector<std::string>& arguments) {
     // The analysis checks its own arguments and keeps its own usage line.
     if (std::find(arguments.begin(), arguments.end(), "--analyse") != arguments.end())
-        return LigneDeCommande{.mode = ModeLancement::analyse};
+        return mode_seul(ModeLancement::analyse);
 
     LigneDeCommande l;
     bool fin_des_options = false;
@@ -54,9 +60,9 @@ LigneDeCommande lire_ligne_de_commande(const std::vector<std::string>& arguments
         } else if (a == "--") {
             fin_des_options = true;
         } else if (a == "--help" || a == "-h") {
-            return LigneDeCommande{.mode = ModeLancement::aide};
+            return mode_seul(ModeLancement::aide);
         } else if (a == "--version") {
-            return LigneDeCommande{.mode = ModeLancement::version};
+            return mode_seul(ModeLancement::version);
         } else if (a == "--captures") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
                 return erreur("l'option « --captures » demande un dossier");
