@@ -203,6 +203,20 @@ namespace {
 
 using ImplPtr = std::shared_ptr<PortAudioDevice::Impl>;
 
+// Runs `job` on a detached thread that the destructor waits for (bounded).
+void run_in_background(const ImplPtr& impl, std::function<void()> job) {
+    {
+        std::lock_guard lock(impl->mutex);
+        ++impl->background;
+    }
+    std::thread([impl, job = std::move(job)] {
+        job();
+        std::lock_guard lock(impl->mutex);
+        --impl->background;
+        impl->background_done.notify_all();
+    }).detach();
+}
+
 // Runs `job` on a thread of its own, holding the library (shared, or
 // exclusive), and waits for it at most the answer timeout. Returns whether it
 // finished in time; when it didn't, `late` runs on that thread after it.
@@ -215,32 +229,23 @@ bool run_bounded(const ImplPtr& impl, std::function<void()> job, std::function<v
         bool given_up = false;
     };
     auto state = std::make_shared<State>();
-    {
-        std::lock_guard lock(impl->mutex);
-        ++impl->background;
-    }
-    std::thread([impl, state, job = std::move(job), late = std::move(late), exclusive] {
+    run_in_background(impl, [impl, state, job = std::move(job), late = std::move(late), exclusive] {
+        std::unique_lock<std::shared_timed_mutex> unique(impl->library, std::defer_lock);
+        std::shared_lock<std::shared_timed_mutex> shared(impl->library, std::defer_lock);
+        if (exclusive)
+            unique.lock();
+        else
+            shared.lock();
+        job();
+        bool given_up = false;
         {
-            std::unique_lock<std::shared_timed_mutex> unique(impl->library, std::defer_lock);
-            std::shared_lock<std::shared_timed_mutex> shared(impl->library, std::defer_lock);
-            if (exclusive)
-                unique.lock();
-            else
-                shared.lock();
-            job();
-            bool given_up = false;
-            {
-                std::lock_guard lock(state->mutex);
-                state->done = true;
-                given_up = state->given_up;
-            }
-            state->changed.notify_all();
-            if (given_up && late) late();
+            std::lock_guard lock(state->mutex);
+            state->done = true;
+            given_up = state->given_up;
         }
-        std::lock_guard lock(impl->mutex);
-        --impl->background;
-        impl->background_done.notify_all();
-    }).detach();
+        state->changed.notify_all();
+        if (given_up && late) late();
+    });
     std::unique_lock lock(state->mutex);
     if (state->changed.wait_for(lock, impl->timeouts.answer_timeout, [&] { return state->done; }))
         return true;
@@ -501,11 +506,7 @@ AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double 
         AudioError error;
     };
     auto r = std::make_shared<Reading>();
-    {
-        std::lock_guard lock(impl_->mutex);
-        ++impl_->background;
-    }
-    std::thread([impl = impl_, r, rate, frames, suggested_latency] {
+    run_in_background(impl_, [impl = impl_, r, rate, frames, suggested_latency] {
         AudioError error = read_stereo(*impl, rate, frames, suggested_latency, r->buffer, r->done);
         {
             std::lock_guard lock(r->mutex);
@@ -513,10 +514,7 @@ AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double 
             r->finished = true;
         }
         r->changed.notify_all();
-        std::lock_guard lock(impl->mutex);
-        --impl->background;
-        impl->background_done.notify_all();
-    }).detach();
+    });
 
     // Opening may take the answer timeout; after that the frames must keep coming.
     using Clock = std::chrono::steady_clock;

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <limits>
 
+#include "settings/text_lines.h"
+
 namespace {
 
 constexpr std::string_view kVolumeKey = "Volume d'enregistrement du microphone";
@@ -86,20 +88,6 @@ std::optional<long long> line_value(std::string_view line) {
     std::string_view value = line.substr(colon + 1);
     value = value.substr(0, value.find(':'));
     return parse_whole_number(trim(value));
-}
-
-// Splits at LF, CR LF or CR.
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
 }
 
 }  // namespace
