@@ -12,8 +12,8 @@
 
 #include "../tests/support/synthetic_clap.h"
 #include "app/app.h"
+#include "app/speed_screen/app_speed_traces.h"
 #include "plot/span_selector.h"
-#include "speed/app_speed_traces.h"
 #include "support/fake_audio_device.h"
 
 namespace {

@@ -1,9 +1,8 @@
-#include "sound_library.h"
+#include "analysis/sound_library.h"
 
 #include <cctype>
 
-#include "settings/settings_file.h"
-#include "settings/text_lines.h"
+#include "text/text_file.h"
 
 namespace {
 

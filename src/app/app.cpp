@@ -13,8 +13,9 @@
 #include <cstdlib>
 
 #include "analysis/spectrum_worker.h"
-#include "audio/mic_level.h"
 #include "audio/port_audio_device.h"
+#include "platform/display_scale.h"
+#include "platform/mic_level.h"
 #include "widgets/data_path.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -66,6 +67,11 @@ App::App(AppServices services) : services_(std::move(services)) {
             return choisir_fichier_a_enregistrer(parent, titre, dossier, filtres, "wav");
         };
     setObjectName("App");
+    // Qt already works in pixels scaled by its device pixel ratio; what the
+    // system scales beyond that is what the dialog centring must still apply.
+    if (const auto echelle = system_display_scale(); echelle && *echelle > 0)
+        if (QScreen* ecran = QGuiApplication::primaryScreen())
+            scaleFactor = *echelle / ecran->devicePixelRatio();
     thread_enregistrement = new TaskRunner(this);
     // Documents when the user has that folder; otherwise a dialog started
     // there would offer "Documents" as the file's name.

@@ -17,8 +17,8 @@
 
 #include "analysis/signal_conditioning.h"
 #include "analysis/sound_library.h"
-#include "app/footer_band.h"
-#include "app/logo_title.h"
+#include "app/home/footer_band.h"
+#include "app/home/logo_title.h"
 #include "app/task_runner.h"
 #include "audio/mono_recorder.h"
 #include "audio/sound_file.h"

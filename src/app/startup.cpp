@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/analyse_command.h"
 #include "app/app.h"
+#include "app/command_line/analyse_command.h"
 
 std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
                                        const std::vector<std::string>& arguments, std::ostream& out,

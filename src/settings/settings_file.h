@@ -25,14 +25,8 @@ struct SettingsValues {
 SettingsValues parse_settings_file(const std::optional<std::string>& bytes,
                                    const std::vector<int>& supported_samplerates);
 
-// The whole file as bytes, or nothing when it is missing or can't be read.
-std::optional<std::string> read_file_bytes(const std::filesystem::path& path);
-
 // The settings file's path, relative to the working directory.
 std::filesystem::path settings_file_path();
 
 // Reads "paramètres.txt" from the working directory and parses it.
 SettingsValues load_settings_file(const std::vector<int>& supported_samplerates);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);

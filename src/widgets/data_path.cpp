@@ -1,4 +1,4 @@
-#include "data_path.h"
+#include "widgets/data_path.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "dialog_parts.h"
+#include "widgets/dialog_parts.h"
 
-#include "fonts.h"
+#include "widgets/fonts.h"
 
 QLabel* titre_dialogue(const QString& texte, const QString& couleur_fond) {
     auto* l = new QLabel(texte);

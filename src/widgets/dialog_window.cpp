@@ -1,4 +1,4 @@
-#include "dialog_window.h"
+#include "widgets/dialog_window.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "data_path.h"
+#include "widgets/data_path.h"
 
 Fenetre_dialogue::Fenetre_dialogue(QWidget* main_window, std::function<void()> fermer)
     : QDialog(main_window), fermer_(std::move(fermer)) {}

@@ -1,4 +1,4 @@
-#include "grid_place.h"
+#include "widgets/grid_place.h"
 
 namespace {
 

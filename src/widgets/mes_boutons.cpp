@@ -1,6 +1,6 @@
-#include "mes_boutons.h"
+#include "widgets/mes_boutons.h"
 
-#include "grid_place.h"
+#include "widgets/grid_place.h"
 
 Mes_Boutons::Mes_Boutons(QWidget* master, const QVariant& text_tooltip,
                          const QPixmap& image_normale, const QPixmap& image_hover, int row_,

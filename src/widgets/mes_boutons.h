@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <functional>
 
-#include "tooltip.h"
+#include "widgets/tooltip.h"
 
 class Mes_Boutons : public QPushButton {
     Q_OBJECT

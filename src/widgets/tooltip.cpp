@@ -1,4 +1,4 @@
-#include "tooltip.h"
+#include "widgets/tooltip.h"
 
 #include <QCursor>
 #include <QEvent>

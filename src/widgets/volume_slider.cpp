@@ -1,9 +1,9 @@
-#include "volume_slider.h"
+#include "widgets/volume_slider.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
 
-#include "tooltip.h"
+#include "widgets/tooltip.h"
 
 VolumeSlider::VolumeSlider(int volume, QWidget* parent) : QWidget(parent) {
     volume_initial_ = std::clamp(volume, 0, 100);

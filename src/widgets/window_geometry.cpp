@@ -1,4 +1,4 @@
-#include "window_geometry.h"
+#include "widgets/window_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "audio/device_checks.h"
-#include "audio/mic_level.h"
 #include "audio/mono_recorder.h"
 #include "audio/player.h"
 #include "audio/port_audio_device.h"
+#include "platform/mic_level.h"
 
 namespace {
 

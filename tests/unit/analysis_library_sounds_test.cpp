@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/analyse_command.h"
+#include "app/command_line/analyse_command.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/analyse_command.h"
+#include "app/command_line/analyse_command.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {

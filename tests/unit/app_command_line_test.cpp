@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 #include <sstream>
 
-#include "app/command_line.h"
+#include "app/command_line/command_line.h"
 #include "app/startup.h"
 
 namespace {

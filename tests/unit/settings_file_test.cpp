@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "text/text_file.h"
+
 namespace {
 
 // The two key texts, as the file has them.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/home_fit.h"
+#include "app/home/home_fit.h"
 
 TEST(WindowGeometry, CentresTheMainWindowOnTheScreen) {
     EXPECT_EQ(geometrie_centree_ecran(1920, 1080, 1024, 768), "1024x768+448+156");

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/app.h"
-#include "app/screen_frames.h"
+#include "app/home/screen_frames.h"
 #include "widgets/grid_place.h"
 #include "widgets/window_geometry.h"
 

@@ -1,4 +1,4 @@
-#include "app/home_fit.h"
+#include "app/home/home_fit.h"
 
 #include <cstdlib>
 

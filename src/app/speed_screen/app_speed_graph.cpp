@@ -9,7 +9,8 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app/screen_frames.h"
+#include "app/home/screen_frames.h"
+#include "app/speed_screen/app_speed_traces.h"
 #include "plot/delta_t_label.h"
 #include "plot/figure_setup.h"
 #include "plot/navigation_toolbar.h"
@@ -17,7 +18,6 @@
 #include "plot/plot_export.h"
 #include "plot/span_selector.h"
 #include "plot/waveform_plottable.h"
-#include "speed/app_speed_traces.h"
 #include "speed/arrival_detection.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "audio/mic_level.h"
+#include "platform/mic_level.h"
 
 #if __has_include(<pulse/pulseaudio.h>)
 #include <pulse/pulseaudio.h>

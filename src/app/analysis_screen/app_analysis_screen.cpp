@@ -1,6 +1,6 @@
 // The analysis screen: left icon menu, title, graph area and right menu.
 #include "app/app.h"
-#include "app/screen_frames.h"
+#include "app/home/screen_frames.h"
 #include "widgets/grid_place.h"
 
 void App::construire_ecran_analyse() {

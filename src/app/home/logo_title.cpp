@@ -1,4 +1,4 @@
-#include "logo_title.h"
+#include "app/home/logo_title.h"
 
 #include <QHBoxLayout>
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/app.h"
-#include "app/home_fit.h"
+#include "app/home/home_fit.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"
 

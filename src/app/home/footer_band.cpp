@@ -1,4 +1,4 @@
-#include "footer_band.h"
+#include "app/home/footer_band.h"
 
 #include <QFontMetrics>
 #include <QPainter>

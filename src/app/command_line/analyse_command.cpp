@@ -1,4 +1,4 @@
-#include "app/analyse_command.h"
+#include "app/command_line/analyse_command.h"
 
 #include <charconv>
 #include <cmath>

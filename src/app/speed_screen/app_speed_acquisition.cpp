@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "app/app.h"
-#include "app/screen_frames.h"
+#include "app/home/screen_frames.h"
+#include "app/speed_screen/app_speed_traces.h"
 #include "audio/audio_device.h"
 #include "audio/device_checks.h"
 #include "speed/acquisition_math.h"
 #include "speed/acquisition_rate.h"
-#include "speed/app_speed_traces.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"
 #include "widgets/message_box.h"

@@ -1,4 +1,4 @@
-#include "app/screen_frames.h"
+#include "app/home/screen_frames.h"
 
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "audio/mic_level.h"
+#include "platform/mic_level.h"
 
 namespace {
 
