@@ -189,6 +189,7 @@ void MonoRecorder::drain_loop() {
             out_of_memory_ = true;
             recording_ = false;
             lock.lock();
+            lost_changed_.notify_all();
             break;
         }
         const std::int64_t blocks = blocks_.load(std::memory_order_acquire);
@@ -202,5 +203,11 @@ void MonoRecorder::drain_loop() {
             lost_ = true;
         }
         lock.lock();
+        if (device_lost()) lost_changed_.notify_all();
     }
+}
+
+bool MonoRecorder::wait_for_loss(std::stop_token stop) {
+    std::unique_lock lock(drain_mutex_);
+    return lost_changed_.wait(lock, stop, [this] { return device_lost(); });
 }

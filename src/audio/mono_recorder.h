@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     // itself, or no block for `stall_timeout`) or has run out of memory;
     // stop() will then fail.
     bool device_lost() const { return lost_.load() || out_of_memory_.load(); }
+    // Blocks until the device is lost (true) or `stop` is requested (false).
+    bool wait_for_loss(std::stop_token stop);
     std::int64_t dropped_blocks() const { return dropped_.load(); }
 
 private:
@@ -97,5 +100,6 @@ private:
     std::thread drain_thread_;
     std::mutex drain_mutex_;  // drain thread's sleep only; never the callback
     std::condition_variable drain_wake_;
+    std::condition_variable_any lost_changed_;
     bool drain_quit_ = false;
 };
