@@ -78,6 +78,6 @@ void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
     if (fichier.isEmpty()) return;
     app.affichage_analyse_onde_sonore();
     app.btn_ouvrir_rouge->placer_dans_grille();
-    app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier));
-    app.btn_ouvrir_rouge->retirer_de_grille();
+    if (!app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier)))
+        app.btn_ouvrir_rouge->retirer_de_grille();
 }

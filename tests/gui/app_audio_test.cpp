@@ -12,20 +12,7 @@ namespace {
 
 class Audio : public AppTest {
 protected:
-    void ouvrir_ton(double secondes = 2.0, int rate = 44100) {
-        const std::string chemin = dossier.file("ton.wav");
-        write_test_sound(
-            chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, std::int64_t(secondes * rate),
-            [rate](std::int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 440.0 * i / rate); });
-        fichier_a_ouvrir = QString::fromStdString(chemin);
-        app->ouvrir_fichier_audio();
-    }
     std::vector<float> bloc(int n, float valeur = 0.25f) { return std::vector<float>(n, valeur); }
-    QString dernier_message() {
-        const auto b = boites_ouvertes();
-        return b.empty() ? QString() : b.back()->spec().texte;
-    }
-    TempDir dossier;
 };
 
 const QString kMessageMicro =
@@ -148,7 +135,7 @@ TEST_F(Audio, PlaysExactlyTheVisiblePart) {
     EXPECT_FALSE(app->is_ecouter_signal);
     fermer_boites();
 
-    ouvrir_ton(2.0);
+    ouvrir_ton(2.0, 44100);
     app->fig1->xAxis->setRange(0.5, 1.5);
     app->btn_haut_parleur->click();
     app->attendre_travaux();
@@ -163,7 +150,7 @@ TEST_F(Audio, PlaysExactlyTheVisiblePart) {
 TEST_F(Audio, WhileAPlaybackRunsTheGuardedCommandsDoNothing) {
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ouvrir_ton(1.0);
+    ouvrir_ton(1.0, 44100);
     const auto avant = app->data;
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
@@ -194,7 +181,7 @@ TEST_F(Audio, WhileAPlaybackRunsTheGuardedCommandsDoNothing) {
 TEST_F(Audio, APlaybackThatCannotStartSaysSoAndGivesBackTheCommands) {
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ouvrir_ton(1.0);
+    ouvrir_ton(1.0, 44100);
     audio->set_fail_play(true);
     app->btn_haut_parleur->click();
     app->attendre_travaux();
@@ -211,7 +198,7 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     EXPECT_EQ(dialogues_ouverts, 0);
     fermer_boites();
 
-    ouvrir_ton(2.0);
+    ouvrir_ton(2.0, 44100);
     app->fig1->xAxis->setRange(0.5, 1.5);
     fichier_a_enregistrer = QString::fromStdString(dossier.file("partie"));
     app->btn_enregistrer->click();

@@ -41,14 +41,18 @@ protected:
         AppTest::SetUp();
         audio->set_input(InputInfo{2, kLatence});
         demarrer();
-        // The countdown's seconds pass at once, each noting what the window shows.
+        // The countdown's seconds pass at once, each noting what the window
+        // shows (read on the main thread, where the widgets live).
         app->thread_enregistrement->set_wait([this](std::chrono::milliseconds, std::stop_token) {
-            {
-                std::lock_guard lock(mutex);
-                textes.push_back(app->message_decompte->text());
-                visible.push_back(app->fenetre_decompte->isVisible());
-            }
-            while (retenir) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QMetaObject::invokeMethod(
+                app.get(),
+                [this] {
+                    std::lock_guard lock(mutex);
+                    textes.push_back(app->message_decompte->text());
+                    visible.push_back(app->fenetre_decompte->isVisible());
+                },
+                Qt::BlockingQueuedConnection);
+            retenir.wait(true);
             return true;
         });
         app->affichage_vitesse_onde_sonore();
@@ -245,6 +249,7 @@ TEST_F(Speed, SpaceIsIgnoredElsewhereAndDuringAnAcquisition) {
     }));
     QTest::keyClick(app.get(), Qt::Key_Space);
     retenir = false;
+    retenir.notify_all();
     ASSERT_TRUE(attendre_que([this] { return !app->acquisition_en_cours(); }));
     EXPECT_EQ(audio->stereo_request_count(), 1);
     EXPECT_EQ(textes.size(), 3u);
