@@ -435,7 +435,8 @@ private:
     // Shows or takes off the sign of a spectrum computation that lasts.
     void montrer_calcul_spectre(bool oui);
 
-    void ouvrir_boite_enregistrement();
+    // The recording box, with the time and level read from `mesure`.
+    void ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate);
     void fermer_boite_enregistrement();
     void echec_enregistrement();
     void construire_graphique_vitesse();
