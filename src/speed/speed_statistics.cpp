@@ -54,6 +54,12 @@ std::optional<OriginFit> fit_through_origin(std::span<const SpeedMeasurement> ro
     return fit;
 }
 
+int uncertainty_decimals(double uncertainty, int minimum, int maximum) {
+    if (!std::isfinite(uncertainty) || uncertainty <= 0.0) return minimum;
+    const int decimals = 1 - static_cast<int>(std::floor(std::log10(uncertainty)));
+    return std::clamp(decimals, minimum, maximum);
+}
+
 bool plausible_air_temperature(double celsius) {
     return std::isfinite(celsius) && celsius >= kMinimumAirTemperature &&
            celsius <= kMaximumAirTemperature;

@@ -38,6 +38,11 @@ struct OriginFit {
 // line would only restate the mean) and delays above zero; nothing otherwise.
 std::optional<OriginFit> fit_through_origin(std::span<const SpeedMeasurement> rows);
 
+// How many decimals write `uncertainty` with two significant digits, no fewer
+// than `minimum` and no more than `maximum` (0.043 → 3, 0.96 → 2, 19.3 → 1 with
+// the minimum of 1). The value it goes with is written with as many.
+int uncertainty_decimals(double uncertainty, int minimum = 1, int maximum = 6);
+
 // The air temperatures taken as plausible in a classroom, in °C, both ends
 // included.
 inline constexpr double kMinimumAirTemperature = -20.0;

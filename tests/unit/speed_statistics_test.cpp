@@ -107,6 +107,18 @@ TEST(SpeedOfSound, LineThroughTheOriginNeedsTwoDistances) {
     }
 }
 
+TEST(SpeedOfSound, UncertaintiesAreWrittenWithTwoSignificantDigits) {
+    struct Cas {
+        double u;
+        int decimales;
+    };
+    const Cas cas[] = {{0.043, 3}, {0.96, 2}, {1.0, 1},  {1.96, 1}, {19.3, 1},
+                       {250, 1},   {0.0, 1},  {kNaN, 1}, {1e-9, 6}};
+    for (const Cas& c : cas) EXPECT_EQ(uncertainty_decimals(c.u), c.decimales) << c.u;
+    EXPECT_EQ(uncertainty_decimals(19.3, 0), 0);
+    EXPECT_EQ(uncertainty_decimals(0.0123, 0, 2), 2);
+}
+
 TEST(SpeedOfSound, ExpectedSpeedAtTheAirTemperature) {
     struct Cas {
         double celsius, v;
