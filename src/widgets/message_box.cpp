@@ -136,8 +136,6 @@ MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(pa
 
 void MessageBox::ajouter_sous_texte(QWidget* widget) {
     widget->setParent(this);
-    // Lined up with the text's left edge.
-    widget->setContentsMargins(spec_.marge, 0, 0, 0);
     colonne_texte_->addWidget(widget);
 }
 
