@@ -1,7 +1,7 @@
 // The microphone recording's audio callback, as PortAudio calls it: the copy
 // of each block into the recorder's ring, its bookkeeping and the level
 // meter that the recording box reads. A block of 512 frames at 48 kHz gives
-// the callback 10.7 ms; "budget" is the share of that time it takes.
+// the callback 10.7 ms; "budget_percent" is the share of that time it takes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,9 +48,10 @@ std::vector<float> bloc(std::int64_t frames) {
     return b;
 }
 
+// CPU time over the duration of the sound handled, in percent.
 void budget(benchmark::State& state, std::int64_t frames) {
-    state.counters["budget"] =
-        benchmark::Counter(double(state.iterations()) * double(frames) / kRate,
+    state.counters["budget_percent"] =
+        benchmark::Counter(double(state.iterations()) * double(frames) / kRate / 100.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -17,11 +17,23 @@ void InputMeter::add_block(const float* samples, std::int64_t frames,
 }
 
 float block_peak(const float* samples, std::int64_t count) noexcept {
-    float peak = 0.0f;
-    for (std::int64_t i = 0; i < count; ++i) {
-        const float a = std::fabs(samples[i]);
-        peak = a > peak ? a : peak;  // false for NaN: it is skipped
+    // Eight running maxima rather than one: no chain of dependent comparisons,
+    // and the compiler can keep them in one vector register. A comparison
+    // with what is not a number is false: it is skipped.
+    float lanes[8] = {};
+    std::int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 8; ++k) {
+            const float a = std::fabs(samples[i + k]);
+            lanes[k] = a > lanes[k] ? a : lanes[k];
+        }
     }
+    float peak = 0.0f;
+    for (; i < count; ++i) {
+        const float a = std::fabs(samples[i]);
+        peak = a > peak ? a : peak;
+    }
+    for (const float v : lanes) peak = v > peak ? v : peak;
     return peak;
 }
 

@@ -110,7 +110,7 @@ TEST(InputMeter, NoPeakIsLostBetweenTheAudioThreadAndTheReader) {
     taken.push_back(meter.take_peak());
     EXPECT_EQ(*std::max_element(taken.begin(), taken.end()), 0.95f);
     std::sort(peaks.begin(), peaks.end());
-    for (float t : taken) {
+    for (const float t : taken) {
         ASSERT_TRUE(std::binary_search(peaks.begin(), peaks.end(), t)) << t;
     }
     EXPECT_EQ(meter.frames(), std::int64_t(kBlocks) * kBlock + 200 * 5);
