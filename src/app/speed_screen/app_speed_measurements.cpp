@@ -21,7 +21,7 @@ void App::toplevel_mesures_vitesse() {
         return;
     }
     auto* w = new FenetreMesures(
-        this, *mesures_session_, [this] { return delta_t_selection_vitesse(); },
+        this, mesures_session_, [this] { return delta_t_selection_vitesse(); },
         [this] { fermer_toplevel_mesures_vitesse(); });
     mesures_toplevel = w;
     appliquer_etapes_dialogue(w, {1000, 690, false, couleur_fond, scaleFactor},

@@ -67,11 +67,11 @@ bool ecrire_tableau_mesures_csv(const MeasurementTable& tableau, const QString& 
     return csv.commit();
 }
 
-FenetreMesures::FenetreMesures(QWidget* main_window, MesuresSession& session,
+FenetreMesures::FenetreMesures(QWidget* main_window, std::shared_ptr<MesuresSession> session,
                                std::function<std::optional<double>()> delta_t,
                                std::function<void()> fermer)
     : Fenetre_dialogue(main_window, std::move(fermer)),
-      session_(session),
+      session_(std::move(session)),
       delta_t_(std::move(delta_t)) {
     setObjectName("mesures_toplevel");
 }
@@ -104,9 +104,9 @@ void FenetreMesures::construire(const QString& couleur_fond) {
         erreur->setObjectName("erreur_" + nom);
         gg->addWidget(erreur, ligne + 1, 0, 1, 2);
     };
-    champ_et_erreur(0, "Distance entre les micros (m) :", session_.distance, "distance",
+    champ_et_erreur(0, "Distance entre les micros (m) :", session_->distance, "distance",
                     champ_distance, erreur_distance);
-    champ_et_erreur(2, "Température de l'air (°C) :", session_.temperature, "temperature",
+    champ_et_erreur(2, "Température de l'air (°C) :", session_->temperature, "temperature",
                     champ_temperature, erreur_temperature);
 
     auto* boutons = new QHBoxLayout;
@@ -154,7 +154,7 @@ void FenetreMesures::construire(const QString& couleur_fond) {
     // Right: the graph d = f(Δt).
     graphique = new GraphiqueMesures;
     graphique->barre_outils()->setCsvExporter([this](const QString& chemin, CsvFlavour forme) {
-        return ecrire_tableau_mesures_csv(session_.tableau, chemin, forme);
+        return ecrire_tableau_mesures_csv(session_->tableau, chemin, forme);
     });
     placer(g, graphique, {1, 1, 1, 1, {10, 0, 25, 0}, {}});
     g->setRowStretch(1, 1);
@@ -178,11 +178,11 @@ void FenetreMesures::construire(const QString& couleur_fond) {
     placer(g, cadre_bas, {2, 0, 1, 2, {0, 12, 25, 15}, {}});
 
     connect(champ_distance, &QLineEdit::textChanged, this, [this](const QString& t) {
-        session_.distance = t;
+        session_->distance = t;
         distance_lue(true);
     });
     connect(champ_temperature, &QLineEdit::textChanged, this, [this](const QString& t) {
-        session_.temperature = t;
+        session_->temperature = t;
         maj_resultats();
     });
     connect(champ_distance, &QLineEdit::returnPressed, this, [this] { ajouter_mesure(); });
@@ -227,7 +227,7 @@ void FenetreMesures::ajouter_mesure() {
         champ_distance->setFocus();
         return;
     }
-    if (!session_.tableau.add(*d, *dt)) {
+    if (!session_->tableau.add(*d, *dt)) {
         message->setText("Δt est nul : sélectionnez l'écart entre les deux arrivées.");
         return;
     }
@@ -243,7 +243,7 @@ void FenetreMesures::supprimer_mesure() {
         return;
     }
     const int ligne = choix.front().topRow();
-    session_.tableau.remove(std::size_t(ligne));
+    session_->tableau.remove(std::size_t(ligne));
     message->clear();
     remplir_tableau();
     if (tableau->rowCount() > 0) tableau->selectRow(std::min(ligne, tableau->rowCount() - 1));
@@ -261,8 +261,8 @@ bool FenetreMesures::eventFilter(QObject* objet, QEvent* evenement) {
 }
 
 void FenetreMesures::remplir_tableau() {
-    const std::vector<SpeedMeasurement>& lignes = session_.tableau.rows();
-    const std::vector<double> v = session_.tableau.speeds();
+    const std::vector<SpeedMeasurement>& lignes = session_->tableau.rows();
+    const std::vector<double> v = session_->tableau.speeds();
     tableau->setRowCount(int(lignes.size()));
     for (int i = 0; i < int(lignes.size()); ++i) {
         const QString textes[] = {QString::number(i + 1), texte_exact(lignes[i].distance_m),
@@ -274,11 +274,11 @@ void FenetreMesures::remplir_tableau() {
         }
     }
     maj_resultats();
-    graphique->afficher(session_.tableau);
+    graphique->afficher(session_->tableau);
 }
 
 void FenetreMesures::maj_resultats() {
-    const SpeedSummary r = session_.tableau.summary();
+    const SpeedSummary r = session_->tableau.summary();
     const QString tiret = "—";
     // The mean and the spread with as many decimals as the uncertainty's two
     // significant digits need.

@@ -8,6 +8,7 @@
 // that closing and opening it again, or going home and back, loses nothing.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "plot/plot_export.h"
@@ -30,7 +31,7 @@ class FenetreMesures : public Fenetre_dialogue {
 public:
     // `delta_t` gives the Δt of the span shown on the speed graph, nothing
     // without one; `fermer` is the window's close operation.
-    FenetreMesures(QWidget* main_window, MesuresSession& session,
+    FenetreMesures(QWidget* main_window, std::shared_ptr<MesuresSession> session,
                    std::function<std::optional<double>()> delta_t, std::function<void()> fermer);
 
     // Builds the content, once the dialog steps are applied.
@@ -64,7 +65,7 @@ private:
     void remplir_tableau();
     void maj_resultats();
 
-    MesuresSession& session_;
+    std::shared_ptr<MesuresSession> session_;  // outlives the window, whichever goes first
     std::function<std::optional<double>()> delta_t_;
 };
 
