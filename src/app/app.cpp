@@ -189,6 +189,8 @@ void App::lire_images() {
         {&App::icone_principe_vert, "principe_vert"},
         {&App::icone_proposer_blanc, "proposer_blanc"},
         {&App::icone_proposer_vert, "proposer_vert"},
+        {&App::icone_mesures_blanc, "mesures_blanc"},
+        {&App::icone_mesures_vert, "mesures_vert"},
     };
     for (const Icone& i : icones)
         this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);

@@ -33,6 +33,8 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class Fenetre_dialogue;
+class FenetreMesures;
+struct MesuresSession;
 class VolumeSlider;
 class Tooltip;
 class QCustomPlot;
@@ -248,6 +250,13 @@ public:
     // one, as a drag would; a message when no clear clap is found.
     void proposer_selection_vitesse();
 
+    // ---- Table of measurements of the speed screen ----
+    void toplevel_mesures_vitesse();
+    void fermer_toplevel_mesures_vitesse();
+    // The Δt of the span shown on the speed graph, in seconds as its label
+    // shows it; nothing without a span.
+    std::optional<double> delta_t_selection_vitesse() const;
+
     // ---- State (names as the program's documentation gives them) ----
     QString couleur_fond = "#353535";
     QString couleur_titre_ax1 = "#f4661b";
@@ -371,6 +380,10 @@ public:
     Mes_Boutons* btn_principe = nullptr;
     Mes_Boutons* btn_proposer_selection = nullptr;
     QPixmap icone_proposer_blanc, icone_proposer_vert;
+    Mes_Boutons* btn_mesures_vitesse = nullptr;
+    QPixmap icone_mesures_blanc, icone_mesures_vert;
+    // The table of measurements, while open.
+    QPointer<FenetreMesures> mesures_toplevel;
 
     // The countdown window.
     QWidget* fenetre_decompte = nullptr;
@@ -457,10 +470,12 @@ private:
     // Shows or takes off the sign of a spectrum computation that lasts.
     void montrer_calcul_spectre(bool oui);
 
-    void ouvrir_boite_enregistrement();
+    // The recording box, with the time and level read from `mesure`.
+    void ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate);
     void fermer_boite_enregistrement();
     void echec_enregistrement();
     void construire_graphique_vitesse();
+    void construire_bouton_mesures_vitesse();
     void fin_acquisition();
     void placer_centre_vitesse(QWidget* w);
 
@@ -483,6 +498,8 @@ private:
     void fin_tour_appareils(const TourAppareils& tour);
     void appliquer_frequences(const ProbedRates& frequences);
     QPointer<MessageBox> boite_enregistrement_;
+    // What the table of measurements holds, for the whole session.
+    std::shared_ptr<MesuresSession> mesures_session_;
     // What a failed recording gives back (main thread).
     int rate_avant_enregistrement_ = 0;
     QString titre_avant_enregistrement_;

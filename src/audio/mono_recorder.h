@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "audio/audio_device.h"
+#include "audio/input_meter.h"
 #include "audio/spsc_ring.h"
 
 struct RecorderOptions {
@@ -62,6 +63,9 @@ public:
     // Blocks until the device is lost (true) or `stop` is requested (false).
     bool wait_for_loss(std::stop_token stop);
     std::int64_t dropped_blocks() const { return dropped_.load(); }
+    // The meter of the recording started last (frames so far, peak), fed by
+    // the callback; it outlives the recorder. Null before the first start().
+    std::shared_ptr<InputMeter> meter() const { return meter_; }
 
 private:
     // Where frames went missing: `count` frames before the frame that would
@@ -81,6 +85,7 @@ private:
     AudioDevice* device_ = nullptr;
     std::unique_ptr<SpscRing<float>> ring_;
     std::unique_ptr<SpscRing<Gap>> gaps_;
+    std::shared_ptr<InputMeter> meter_;
     // Audio thread only (read by stop() once the stream is closed).
     std::uint64_t pushed_ = 0;
     Gap pending_gap_;

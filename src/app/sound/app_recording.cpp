@@ -4,6 +4,7 @@
 // button (which asks it to stop) or a lost device, and hands each change of
 // the window back to the main thread. The samples arrive on the audio thread.
 #include "app/app.h"
+#include "app/sound/recording_box_meter.h"
 #include "audio/audio_device.h"
 #include "audio/device_checks.h"
 #include "audio/mono_recorder.h"
@@ -51,7 +52,9 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache,
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
-    if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
+    if (!tache.run_on_main([this, mesure = enregistreur.meter(), rate] {
+            ouvrir_boite_enregistrement(mesure, rate);
+        })) {
         enregistreur.stop();  // the window is closing
         return;
     }
@@ -93,8 +96,10 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
     });
 }
 
-void App::ouvrir_boite_enregistrement() {
+void App::ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate) {
     auto* boite = new MessageBox(this, boites::enregistrement_en_cours());
+    // The time recorded so far and the input's level, under the text.
+    if (mesure) brancher_indicateur_enregistrement(boite, std::move(mesure), rate);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setModal(true);
     connect(boite, &QDialog::finished, this, [this] { tache_un_micro_->request_stop(); });

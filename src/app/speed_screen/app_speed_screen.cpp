@@ -46,6 +46,7 @@ void App::construire_ecran_vitesse() {
 
     colonnes_egales(grille_vitesse, frame_menu_gauche_vitesse, 0);
     construire_graphique_vitesse();
+    construire_bouton_mesures_vitesse();
 }
 
 void App::placer_centre_vitesse(QWidget* w) {
