@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "app/command_line/analyse_command.h"
+#include "app/command_line/delay_command.h"
 
 std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
                                        const std::vector<std::string>& arguments, std::ostream& out,
@@ -25,6 +26,8 @@ std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
             return std::nullopt;
         case ModeLancement::analyse:
             return run_analyse(arguments, out, err);
+        case ModeLancement::delai:
+            return run_delay(arguments, out, err);
         case ModeLancement::aide:
             out << texte_aide();
             return 0;
