@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "app/startup.h"
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test may start this program again as a child that starts like Vel_turi.
+    if (std::getenv("VT_TEST_COMME_LE_PROGRAMME")) parler_francais();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
