@@ -52,19 +52,28 @@ std::array<Biquad, 2> high_pass(double cutoff, double rate) {
     return sections;
 }
 
-// One channel, high-passed, with its stretches of digital silence.
+// One channel, high-passed over the frames [lo, lo + y.size()), with its
+// stretches of digital silence.
 struct Channel {
+    std::int64_t lo = 0;
     std::vector<float> y;                                     // 0 where the input is dead
     std::vector<std::pair<std::int64_t, std::int64_t>> live;  // [begin, end) runs
+    // Frame i of the filtered channel, 0 outside the filtered frames.
+    float operator[](std::int64_t i) const {
+        return i >= lo && i < lo + std::int64_t(y.size()) ? y[std::size_t(i - lo)] : 0.0f;
+    }
 };
 
-Channel filter_channel(const float* s, std::int64_t count, std::ptrdiff_t stride, int rate) {
+// Filters frames [lo, hi) of the channel; y keeps every frame's place.
+Channel filter_channel(const float* s, std::ptrdiff_t stride, int rate, std::int64_t lo,
+                       std::int64_t hi) {
     Channel ch;
-    ch.y.assign(std::size_t(count), 0.0f);
+    ch.lo = lo;
+    ch.y.assign(std::size_t(hi - lo), 0.0f);
     // Live runs: everything but runs of exact zeros of kDeadRunSeconds or more.
     const std::int64_t dead = frames_of(kDeadRunSeconds, rate, 8);
-    std::int64_t begin = 0, zeros = 0;
-    for (std::int64_t i = 0; i < count; ++i) {
+    std::int64_t begin = lo, zeros = 0;
+    for (std::int64_t i = lo; i < hi; ++i) {
         if (s[i * stride] == 0.0f) {
             ++zeros;
             continue;
@@ -75,7 +84,7 @@ Channel filter_channel(const float* s, std::int64_t count, std::ptrdiff_t stride
         }
         zeros = 0;
     }
-    const std::int64_t end = zeros >= dead ? count - zeros : count;
+    const std::int64_t end = zeros >= dead ? hi - zeros : hi;
     if (end > begin) ch.live.emplace_back(begin, end);
 
     const std::array<Biquad, 2> hp = high_pass(kHighPassHz, rate);
@@ -100,7 +109,7 @@ Channel filter_channel(const float* s, std::int64_t count, std::ptrdiff_t stride
                 z[k][1] = f.b2 * x - f.a2 * y;
                 x = y;
             }
-            if (i >= b) ch.y[std::size_t(i)] = float(x);
+            if (i >= b) ch.y[std::size_t(i - lo)] = float(x);
         }
     }
     return ch;
@@ -122,7 +131,7 @@ std::pair<double, std::int64_t> noise_in(const Channel& ch, std::int64_t from, s
     for (const auto& [b, e] : ch.live)
         for (std::int64_t i = std::max(b, from); i < std::min(e, to); ++i, ++k)
             if (k % step == 0) {
-                const float a = std::abs(ch.y[std::size_t(i)]);
+                const float a = std::abs(ch[i]);
                 v.push_back(a);
                 squares += double(a) * a;
             }
@@ -139,13 +148,12 @@ struct Found {
 
 // The onset as the change point of the filtered signal (Akaike's criterion
 // for two stretches of different variance) over [w0, w1).
-std::int64_t change_point(const std::vector<float>& y, std::int64_t w0, std::int64_t w1,
-                          double floor) {
+std::int64_t change_point(const Channel& y, std::int64_t w0, std::int64_t w1, double floor) {
     const std::int64_t n = w1 - w0;
     if (n < 6) return w1 - 1;
     std::vector<double> s1(std::size_t(n + 1), 0.0), s2(std::size_t(n + 1), 0.0);
     for (std::int64_t i = 0; i < n; ++i) {
-        const double v = y[std::size_t(w0 + i)];
+        const double v = y[w0 + i];
         s1[std::size_t(i + 1)] = s1[std::size_t(i)] + v;
         s2[std::size_t(i + 1)] = s2[std::size_t(i)] + v * v;
     }
@@ -167,20 +175,28 @@ std::int64_t change_point(const std::vector<float>& y, std::int64_t w0, std::int
     return w0 + best_k;
 }
 
-std::optional<Found> analyse_channel(const float* s, std::int64_t count, std::ptrdiff_t stride,
-                                     int rate) {
-    if (count < 2 || rate <= 0) return std::nullopt;
-    Found f;
-    f.channel = filter_channel(s, count, stride, rate);
-    const std::vector<float>& y = f.channel.y;
+// The loudest live filtered sample: its place and size.
+std::pair<std::int64_t, double> loudest(const Channel& ch) {
     std::int64_t p = 0;
     double peak = 0.0;
-    for (const auto& [b, e] : f.channel.live)
+    for (const auto& [b, e] : ch.live)
         for (std::int64_t i = b; i < e; ++i)
-            if (std::abs(y[std::size_t(i)]) > peak) {
-                peak = std::abs(y[std::size_t(i)]);
+            if (std::abs(ch[i]) > peak) {
+                peak = std::abs(ch[i]);
                 p = i;
             }
+    return {p, peak};
+}
+
+// The clap's onset, looked for in frames [lo, hi). `whole` is set when the
+// stretch holds too little rest before the clap to measure the noise there
+// and more recording lies outside it.
+std::optional<Found> analyse_range(const float* s, std::int64_t count, std::ptrdiff_t stride,
+                                   int rate, std::int64_t lo, std::int64_t hi, bool& whole) {
+    Found f;
+    f.channel = filter_channel(s, stride, rate, lo, hi);
+    const Channel& y = f.channel;
+    const auto [p, peak] = loudest(f.channel);
     if (!(peak > 1e-7)) return std::nullopt;
 
     // The noise where the signal rests before the clap; after it when there is
@@ -188,27 +204,60 @@ std::optional<Found> analyse_channel(const float* s, std::int64_t count, std::pt
     const std::int64_t enough = frames_of(0.005, rate, 64);
     auto [sigma, n] =
         noise_in(f.channel, p - frames_of(kRestBefore, rate), p - frames_of(kRestGap, rate));
-    if (n < enough)
+    if (n < enough) {
+        if (lo > 0 || hi < count) {
+            whole = true;
+            return std::nullopt;
+        }
         std::tie(sigma, n) = noise_in(f.channel, p + frames_of(kRestAfter, rate), count);
+    }
     if (peak < kClearAboveNoise * sigma) return std::nullopt;
 
     // The first loud sample, then the change point before it.
     const double threshold = std::max(6.0 * sigma, 0.1 * peak);
-    std::int64_t crossing = std::max<std::int64_t>(0, p - frames_of(kRestGap, rate));
-    while (crossing < p && std::abs(y[std::size_t(crossing)]) <= threshold) ++crossing;
-    const std::int64_t w0 = std::max<std::int64_t>(0, crossing - frames_of(kOnsetReach, rate));
-    const std::int64_t w1 = std::min(count, crossing + frames_of(0.0002, rate, 2) + 1);
+    std::int64_t crossing = std::max<std::int64_t>(lo, p - frames_of(kRestGap, rate));
+    while (crossing < p && std::abs(y[crossing]) <= threshold) ++crossing;
+    const std::int64_t w0 = std::max<std::int64_t>(lo, crossing - frames_of(kOnsetReach, rate));
+    const std::int64_t w1 = std::min(hi, crossing + frames_of(0.0002, rate, 2) + 1);
     const double floor = 1e-6 * sigma * sigma + 1e-14 * peak * peak + 1e-30;
     f.onset = {change_point(y, w0, w1, floor), peak, sigma};
+    return f;
+}
+
+std::optional<Found> analyse_channel(const float* s, std::int64_t count, std::ptrdiff_t stride,
+                                     int rate) {
+    if (count < 2 || rate <= 0) return std::nullopt;
+    // Above 48 kHz the loudest event is looked for on a copy averaged down to
+    // about 48 kHz, and only the stretch around it is filtered at full rate.
+    std::int64_t lo = 0, hi = count;
+    const int d = std::max(1, rate / 48000);
+    if (d > 1 && count / d >= 2) {
+        std::vector<float> thin(std::size_t(count / d));
+        for (std::size_t k = 0; k < thin.size(); ++k) {
+            double sum = 0.0;
+            for (int j = 0; j < d; ++j) sum += s[(std::int64_t(k) * d + j) * stride];
+            thin[k] = float(sum / d);
+        }
+        const std::int64_t n = std::int64_t(thin.size());
+        const auto [pc, peak] = loudest(filter_channel(thin.data(), 1, rate / d, 0, n));
+        if (!(peak > 1e-7)) return std::nullopt;
+        const std::int64_t p = pc * d;
+        lo = std::max<std::int64_t>(0, p - frames_of(kRestBefore + kRestGap, rate));
+        hi = std::min(count, p + frames_of(kRestGap, rate));
+    }
+    bool whole = false;
+    std::optional<Found> f = analyse_range(s, count, stride, rate, lo, hi, whole);
+    if (whole) f = analyse_range(s, count, stride, rate, 0, count, whole);
     return f;
 }
 
 // `y` over [from, to) through `poles` one-pole low-passes at `hz` (none at 0):
 // how a microphone further away, or turned away, hears the same sound. The
 // filters are causal, so they leave where a sound starts where it was.
-std::vector<float> dulled(const std::vector<float>& y, std::int64_t from, std::int64_t to,
-                          double hz, int poles, int rate) {
-    std::vector<float> out(y.begin() + from, y.begin() + to);
+std::vector<float> dulled(const Channel& y, std::int64_t from, std::int64_t to, double hz,
+                          int poles, int rate) {
+    std::vector<float> out(std::size_t(to - from));
+    for (std::int64_t i = from; i < to; ++i) out[std::size_t(i - from)] = y[i];
     if (hz <= 0.0) return out;
     const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * hz / rate);
     for (int p = 0; p < poles; ++p) {
@@ -225,10 +274,10 @@ struct Alignment {
 
 // The lag that best aligns the opening of `b` on that of `a` (within `reach`
 // of `guess`), allowing either channel to be the duller one.
-Alignment align(const std::vector<float>& a, const std::vector<float>& b, std::int64_t onset_a,
+Alignment align(const Channel& a, const Channel& b, std::int64_t count, std::int64_t onset_a,
                 std::int64_t guess, int rate) {
-    const std::int64_t count = std::int64_t(a.size());
     const std::int64_t reach = frames_of(0.0006, rate, 3);
+    const std::int64_t step = std::max(1, rate / 48000);
     const std::int64_t w0 = std::max<std::int64_t>(0, onset_a - frames_of(0.00025, rate, 2));
     const std::int64_t w1 = std::min(count, onset_a + frames_of(0.0015, rate, 8));
     const std::int64_t lo = std::max(guess - reach, -w0), hi = std::min(guess + reach, count - w1);
@@ -244,19 +293,26 @@ Alignment align(const std::vector<float>& a, const std::vector<float>& b, std::i
                     std::max<std::int64_t>(0, w0 + (dull_b ? lo : 0) - settle);
                 const std::int64_t to = w1 + (dull_b ? hi : 0);
                 const std::vector<float> d = dulled(dull_b ? b : a, from, to, hz, poles, rate);
-                for (std::int64_t lag = lo; lag <= hi; ++lag) {
+                auto likeness = [&](std::int64_t lag) {
                     double ab = 0.0, aa = 0.0, bb = 0.0;
                     for (std::int64_t i = w0; i < w1; ++i) {
-                        const double x = dull_b ? a[std::size_t(i)] : d[std::size_t(i - from)];
-                        const double v =
-                            dull_b ? d[std::size_t(i + lag - from)] : b[std::size_t(i + lag)];
+                        const double x = dull_b ? a[i] : d[std::size_t(i - from)];
+                        const double v = dull_b ? d[std::size_t(i + lag - from)] : b[i + lag];
                         ab += x * v;
                         aa += x * x;
                         bb += v * v;
                     }
-                    const double r = aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
-                    if (r > best.likeness) best = {lag, r};
-                }
+                    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+                };
+                // Every `step` lags, then each lag around the best of them.
+                Alignment here;
+                for (std::int64_t lag = lo; lag <= hi; lag += step)
+                    if (const double r = likeness(lag); r > here.likeness) here = {lag, r};
+                const std::int64_t centre = here.lag;
+                for (std::int64_t lag = std::max(lo, centre - step + 1);
+                     lag <= std::min(hi, centre + step - 1); ++lag)
+                    if (const double r = likeness(lag); r > here.likeness) here = {lag, r};
+                if (here.likeness > best.likeness) best = here;
             }
     return best;
 }
@@ -294,7 +350,7 @@ ArrivalReport find_arrivals(const std::vector<float>& interleaved, std::int64_t 
     const int b = 1 - a;
     std::int64_t onset[2] = {ch[0]->onset.onset, ch[1]->onset.onset};
     const Alignment al =
-        align(ch[a]->channel.y, ch[b]->channel.y, onset[a], onset[b] - onset[a], rate);
+        align(ch[a]->channel, ch[b]->channel, count, onset[a], onset[b] - onset[a], rate);
     if (al.likeness >= kSameShape) onset[b] = onset[a] + al.lag;
 
     r.arrivals.channel[0] = onset[0];
