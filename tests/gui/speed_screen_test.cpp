@@ -356,8 +356,9 @@ TEST_F(Speed, ProposalSaysWhatItFound) {
         const ClapRecording r = clap_recording(c.conditions, kRate);
         const std::string nom = r.name();
         audio->set_stereo_data(render_clap(r));
-        ASSERT_TRUE(acquerir()) << nom;
-        fermer_boites();
+        // Started directly: the key goes to whichever window the last box left active.
+        app->acquisition();
+        ASSERT_TRUE(attendre_que([this] { return !app->acquisition_en_cours(); })) << nom;
         ASSERT_FALSE(app->span_vitesse->isShown()) << nom;
         app->btn_proposer_selection->click();
         EXPECT_EQ(app->span_vitesse->isShown(), c.span) << nom;
