@@ -3,9 +3,11 @@
 #include <qcustomplot.h>
 
 #include <QPushButton>
+#include <fstream>
 
 #include "app_fixture.h"
 #include "audio/sound_file.h"
+#include "plot/navigation_toolbar.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {
@@ -188,6 +190,39 @@ TEST_F(Audio, APlaybackThatCannotStartSaysSoAndGivesBackTheCommands) {
     EXPECT_FALSE(app->is_ecouter_signal);
     EXPECT_FALSE(app->btn_haut_parleur_rouge->isVisible());
     EXPECT_EQ(dernier_message(), "Lecture du signal sonore impossible !");
+}
+
+// The CSV of the waveform and the WAV file of the same view hold the same
+// samples, from the same first one, whatever the view's limits.
+TEST_F(Audio, CsvAndWavOfAViewHoldTheSameSamples) {
+    demarrer();
+    app->affichage_analyse_onde_sonore();
+    ouvrir_ton(3.0);
+    const struct {
+        double t0, t1;
+    } vues[] = {{2.172727, 2.718077}, {0.5, 1.5}, {-0.3, 0.00005}, {2.9, 3.5}};
+    int n = 0;
+    for (const auto& v : vues) {
+        app->fig1->xAxis->setRange(v.t0, v.t1);
+        const std::string base = dossier.file("vue" + std::to_string(n++));
+        fichier_a_enregistrer = QString::fromStdString(base + ".wav");
+        app->btn_enregistrer->click();
+        const SoundFileData wav = read_sound_file(base + ".wav");
+        const std::int64_t frames = wav.ok() ? wav.frames : 0;
+        ASSERT_TRUE(app->toolbar_fig1->saveTo(QString::fromStdString(base + ".csv"),
+                                              PlotFileFormat::CsvStandard));
+        std::ifstream csv(base + ".csv");
+        std::string ligne;
+        std::getline(csv, ligne);
+        std::vector<double> temps;
+        while (std::getline(csv, ligne))
+            temps.push_back(std::stod(ligne.substr(0, ligne.find(','))));
+        ASSERT_EQ(std::int64_t(temps.size()), frames) << v.t0 << " .. " << v.t1;
+        if (frames == 0) continue;
+        const std::int64_t premier = std::int64_t(std::max(0.0, std::trunc(v.t0 * 44100)));
+        EXPECT_EQ(temps.front(), double(premier) / 44100) << v.t0;
+        EXPECT_NEAR((*wav.samples)[0], (*app->data)[std::size_t(premier)], 1.0 / 32768);
+    }
 }
 
 TEST_F(Audio, SavesTheVisiblePartAsWav) {

@@ -165,9 +165,9 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     const double attendu = double(kDelayFrames) * rate / kFileRate;
     // The louder left channel is Micro 1.
     EXPECT_EQ(app_->canal_micro2, 1);
-    const auto arrivees = find_arrivals(*app_->recording, app_->start_rec, rate);
-    ASSERT_TRUE(arrivees);
-    EXPECT_NEAR(double(arrivees->channel[1] - arrivees->channel[0]), attendu, 1.0);
+    const ArrivalReport arrivees = find_arrivals(*app_->recording, app_->start_rec, rate);
+    ASSERT_EQ(arrivees.status, ArrivalStatus::found);
+    EXPECT_NEAR(double(arrivees.arrivals.delay()), attendu, 1.0);
 
     app_->proposer_selection_vitesse();
     ASSERT_TRUE(app_->span_vitesse->isShown());

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/startup.h"
 #include "app/task_runner.h"
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test may start this program again as a child that starts like Vel_turi.
+    if (std::getenv("VT_TEST_COMME_LE_PROGRAMME")) parler_francais();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
