@@ -34,7 +34,8 @@ public:
     }
     bool input_running() override { return true; }
     bool is_stereo_input_rate_supported(int) override { return true; }
-    AudioError record_stereo(int, std::int64_t, double, std::vector<float>&) override {
+    AudioError record_stereo(int, std::int64_t, double, std::vector<float>&,
+                             std::stop_token) override {
         return "not here";
     }
     AudioError play(std::vector<float>, int) override { return "not here"; }
