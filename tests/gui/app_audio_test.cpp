@@ -197,7 +197,7 @@ TEST_F(Audio, APlaybackThatCannotStartSaysSoAndGivesBackTheCommands) {
 TEST_F(Audio, CsvAndWavOfAViewHoldTheSameSamples) {
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ouvrir_ton(3.0);
+    ouvrir_ton(3.0, 44100);
     const struct {
         double t0, t1;
     } vues[] = {{2.172727, 2.718077}, {0.5, 1.5}, {-0.3, 0.00005}, {2.9, 3.5}};
@@ -221,6 +221,7 @@ TEST_F(Audio, CsvAndWavOfAViewHoldTheSameSamples) {
         if (frames == 0) continue;
         const std::int64_t premier = std::int64_t(std::max(0.0, std::trunc(v.t0 * 44100)));
         EXPECT_EQ(temps.front(), double(premier) / 44100) << v.t0;
+        ASSERT_LT(premier, std::int64_t(app->data->size()));
         EXPECT_NEAR((*wav.samples)[0], (*app->data)[std::size_t(premier)], 1.0 / 32768);
     }
 }
