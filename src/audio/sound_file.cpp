@@ -146,8 +146,11 @@ SoundFileData failure(std::string why) {
 
 }  // namespace
 
-SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
-                              std::int64_t block_frames) {
+namespace {
+
+// The first `kept` channels of the file, interleaved.
+SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& progress,
+                            std::int64_t block_frames, int kept) {
     if (utf8_path.empty()) return failure("no file name");
     try {
         // Only a regular file (or a link to one) is opened: a FIFO or a device
@@ -160,6 +163,11 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         SndfileHandle file(open_utf8(utf8_path, SFM_READ, &info));
         if (!file) return failure(sf_strerror(nullptr));
         if (info.channels < 1 || info.samplerate < 1) return failure("invalid channels or rate");
+        if (info.channels < kept) {
+            SoundFileData few = failure("not enough channels");
+            few.channels = info.channels;
+            return few;
+        }
 
         SoundFileData d;
         d.channels = info.channels;
@@ -167,7 +175,7 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         d.samples = std::make_shared<std::vector<double>>();
         std::vector<double>& out = *d.samples;
         try {
-            out.reserve(static_cast<std::size_t>(frames_to_reserve(utf8_path, info)));
+            out.reserve(static_cast<std::size_t>(frames_to_reserve(utf8_path, info) * kept));
             prefer_huge_pages(out);
         } catch (const std::bad_alloc&) {
             // The header's count may be absurd: grow as the frames come instead.
@@ -182,13 +190,14 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         for (;;) {
             const sf_count_t got = sf_readf_double(file.get(), buffer.data(), block);
             if (got <= 0) break;
-            for (sf_count_t i = 0; i < got; ++i) {
-                const double v = buffer[static_cast<std::size_t>(i * channels)];
-                out.push_back(std::isfinite(v) ? v : 0.0);
-            }
+            for (sf_count_t i = 0; i < got; ++i)
+                for (int c = 0; c < kept; ++c) {
+                    const double v = buffer[static_cast<std::size_t>(i * channels + c)];
+                    out.push_back(std::isfinite(v) ? v : 0.0);
+                }
             if (progress) {
                 const double done = known_length
-                                        ? std::min(1.0, static_cast<double>(out.size()) /
+                                        ? std::min(1.0, static_cast<double>(out.size() / kept) /
                                                             static_cast<double>(info.frames))
                                         : 0.0;
                 if (!progress(done)) {
@@ -204,13 +213,24 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         }
         // A header that claimed far more frames than were read leaves spare room.
         if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
-        d.frames = static_cast<std::int64_t>(out.size());
+        d.frames = static_cast<std::int64_t>(out.size()) / kept;
         return d;
     } catch (const std::bad_alloc&) {
         return failure("not enough memory to read the file");
     } catch (const std::exception& e) {
         return failure(e.what());
     }
+}
+
+}  // namespace
+
+SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
+                              std::int64_t block_frames) {
+    return read_channels(utf8_path, progress, block_frames, 1);
+}
+
+SoundFileData read_two_channels(const std::string& utf8_path) {
+    return read_channels(utf8_path, {}, 65536, 2);
 }
 
 bool write_wav_16(const std::string& utf8_path, std::span<const double> samples, int samplerate,

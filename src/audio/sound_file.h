@@ -34,6 +34,11 @@ using ReadProgress = std::function<bool(double fraction)>;
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress = {},
                               std::int64_t block_frames = 65536);
 
+// Reads the first two channels of the file at `utf8_path`, interleaved (left,
+// right, ...), the same way; a file with one channel gives an error, with
+// `channels` set.
+SoundFileData read_two_channels(const std::string& utf8_path);
+
 // Writes `samples` (full scale 1.0) as a 16-bit PCM mono WAV at `samplerate`.
 // Samples beyond full scale are clipped, not wrapped. No sample gives a valid
 // file without samples. On failure returns false and sets *error if given.

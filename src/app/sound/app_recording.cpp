@@ -4,59 +4,63 @@
 // button (which asks it to stop) or a lost device, and hands each change of
 // the window back to the main thread. The samples arrive on the audio thread.
 #include "app/app.h"
+#include "app/sound/recording_box_meter.h"
 #include "audio/audio_device.h"
 #include "audio/device_checks.h"
 #include "audio/mono_recorder.h"
 #include "widgets/message_box.h"
 
 void App::enregistrer_avec_micro() {
-    if (commandes_bloquees() || tache_enregistrement_->busy()) return;
+    if (commandes_bloquees() || tache_un_micro_->busy()) return;
     btn_micro_rouge->placer_dans_grille();
     is_recording = true;
-    tache_enregistrement_->start(
-        [this, rate = freq_echant_selectionnee](TaskRunner::Context& tache) {
-            enregistrement_un_micro(tache, rate);
+    tache_un_micro_->start(
+        [this, audio = services_.audio, options = services_.options_enregistrement,
+         rate = freq_echant_selectionnee](TaskRunner::Context& tache) {
+            enregistrement_un_micro(tache, audio, options, rate);
         },
-        [this] { btn_micro_rouge->retirer_de_grille(); });
+        [this] {
+            is_recording = false;
+            btn_micro_rouge->retirer_de_grille();
+        });
 }
 
-void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
+void App::enregistrement_un_micro(const TaskRunner::Context& tache,
+                                  std::shared_ptr<AudioDevice> audio, RecorderOptions options,
+                                  int rate) {
     // The microphone test asks the devices anew: here, off the main thread.
     double latence_micro = 0;
-    const bool micro = test_microphone(*services_.audio, latence_micro);
+    const bool micro = test_microphone(*audio, latence_micro);
     const bool fenetre = tache.run_on_main([&] {
         probleme_avec_micro = !micro;
-        if (!micro) {
-            is_recording = false;
-            return;
-        }
+        if (!micro) return;
         latence = latence_micro;
         rate_avant_enregistrement_ = samplerate;
         titre_avant_enregistrement_ = intitule_signal;
         samplerate = rate;
         intitule_signal =
             QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
-        set_status_text(intitule_signal);
+        canvas_deco->set_texte_sonotheque(intitule_signal);
     });
     if (!fenetre) return;
     if (!micro) {
         tache.post([this] { message_pb_micro(); });
         return;
     }
-    MonoRecorder enregistreur(services_.options_enregistrement);
-    if (enregistreur.start(*services_.audio, rate)) {
-        is_recording = false;
+    MonoRecorder enregistreur(options);
+    if (enregistreur.start(*audio, rate)) {
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
-    if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
-        stop_recording(tache, enregistreur, rate, true);  // the window is closing
+    if (!tache.run_on_main([this, mesure = enregistreur.meter(), rate] {
+            ouvrir_boite_enregistrement(mesure, rate);
+        })) {
+        enregistreur.stop();  // the window is closing
         return;
     }
-    // The box's button, or closing it in another way, asks the stop.
-    while (!tache.stop_requested() && !enregistreur.device_lost())
-        tache.wait_for(std::chrono::milliseconds(50));
-    const bool perdu = !tache.stop_requested() && enregistreur.device_lost();
+    // Until the box's button (or closing it in another way) asks the stop, or
+    // the device is lost.
+    const bool perdu = enregistreur.wait_for_loss(tache.stop_token());
     // A lost device is told at once: stopping its stream may take a while.
     tache.post([this, perdu] {
         fermer_boite_enregistrement();
@@ -67,7 +71,7 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
 
 void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                          bool deja_echoue) {
-    is_recording = false;
+    tache.post([this] { is_recording = false; });
     RecordingResult r = enregistreur.stop();
     if (deja_echoue) return;
     if (r.error || r.samples.empty()) {
@@ -88,15 +92,17 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         data = samples;
         intitule_signal_charge_ = intitule_signal;
         dessiner_son(*son);
-        set_status_text(intitule_signal);
+        canvas_deco->set_texte_sonotheque(intitule_signal);
     });
 }
 
-void App::ouvrir_boite_enregistrement() {
+void App::ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate) {
     auto* boite = new MessageBox(this, boites::enregistrement_en_cours());
+    // The time recorded so far and the input's level, under the text.
+    if (mesure) brancher_indicateur_enregistrement(boite, std::move(mesure), rate);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     boite->setModal(true);
-    connect(boite, &QDialog::finished, this, [this] { tache_enregistrement_->request_stop(); });
+    connect(boite, &QDialog::finished, this, [this] { tache_un_micro_->request_stop(); });
     boite_enregistrement_ = boite;
     boite->open();
 }
@@ -113,6 +119,6 @@ void App::echec_enregistrement() {
     // The previous sound stays, with its own rate and title.
     samplerate = rate_avant_enregistrement_;
     intitule_signal = titre_avant_enregistrement_;
-    if (est_ecran_analyse()) set_status_text(intitule_signal);
+    if (est_ecran_analyse()) canvas_deco->set_texte_sonotheque(intitule_signal);
     afficher_message(this, boites::probleme_micro());
 }

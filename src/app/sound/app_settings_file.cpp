@@ -1,9 +1,10 @@
-// Settings read at start-up from "paramètres.txt".
+// Settings read at start-up from "paramètres.txt" (its bytes are read by the
+// device task's first round, off the main thread).
 #include "app/app.h"
 #include "settings/settings_file.h"
 
-void App::lire_fichier_parametres() {
-    const SettingsValues v = load_settings_file(supported_samplerates);
+void App::lire_fichier_parametres(const std::optional<std::string>& octets) {
+    const SettingsValues v = parse_settings_file(octets, supported_samplerates);
     volume_micro_selectionne = v.volume_micro_selectionne;
     freq_echant_defaut = v.freq_echant_defaut;
 }
