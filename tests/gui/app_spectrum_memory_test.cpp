@@ -43,8 +43,7 @@ TEST_F(SpectreMemoire, ATooLongPartStartsNothingAndSaysWhy) {
     write_test_sound(
         chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 16000,
         [](std::int64_t i, int) { return 0.8 * std::sin(2 * M_PI * 440.0 * i / 8000.0); });
-    fichier_a_ouvrir = QString::fromStdString(chemin);
-    app->ouvrir_fichier_audio();
+    ouvrir(chemin);
     app->attendre_spectre();
     const QString trop_long =
         QString::fromUtf8("Partie visible trop longue pour la mémoire disponible : zoomez.");
