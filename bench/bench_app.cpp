@@ -285,4 +285,52 @@ BENCHMARK(BM_drag_long)
     ->UseRealTime()
     ->Iterations(1);
 
+// A 2 s sound's spectrum asked while that of a 60 min sound computes: how
+// much longer than its own time it takes to be drawn (extra_wait_ms), and the
+// longest stretch the main thread was busy meanwhile.
+void BM_spectrum_supersede(benchmark::State& state) {
+    App& app = fenetre();
+    const std::vector<double> court = ton(2, 44100);
+    const std::vector<double> long_son = ton(3600, 44100);
+    if (!app.spectre_frequence) app.afficher_spectre_frequence();
+    // Replaces the Signal as a recording does, and returns once its whole
+    // spectrum is drawn: the time from the request.
+    auto jusqu_au_spectre = [&app](const std::vector<double>& son) {
+        app.samplerate = 44100;
+        app.data = std::make_shared<std::vector<double>>(son);
+        const auto debut = Clock::now();
+        app.maj_graphique_onde_sonore();
+        const std::uint64_t voulu = app.generation_spectre_demandee();
+        while (app.generation_spectre_dessinee() < voulu)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return ms_since(debut);
+    };
+    std::vector<double> surplus, seul;
+    double pire_ms = 0;
+    for (auto _ : state) {
+        seul.push_back(jusqu_au_spectre(court));
+        app.samplerate = 44100;
+        app.data = std::make_shared<std::vector<double>>(long_son);
+        app.maj_graphique_onde_sonore();  // its spectrum starts
+        const auto t = Clock::now();
+        while (ms_since(t) < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Battement battement;
+        const double ms = jusqu_au_spectre(court);
+        pire_ms = std::max(pire_ms, battement.pire_ms());
+        surplus.push_back(ms - seul.back());
+        state.SetIterationTime(ms / 1000.0);
+        app.attendre_spectre();  // whatever still runs, before the next round
+    }
+    state.counters["extra_wait_ms"] = mediane(surplus);
+    state.counters["extra_wait_max_ms"] = *std::max_element(surplus.begin(), surplus.end());
+    state.counters["own_ms"] = mediane(seul);
+    state.counters["max_main_thread_busy_ms"] = pire_ms;
+    state.counters["goal_extra_wait_ms"] = 100;
+}
+BENCHMARK(BM_spectrum_supersede)
+    ->Name("spectrum_supersede")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The spectrum of a run of samples against a bare FFTW real-input transform of
-// the same length, planned beforehand with the same planner flag; the memory a
-// long spectrum needs and keeps; what the huge-page hints save.
+// the same length, planned beforehand with the same planner flag; of awkward
+// lengths against FFTW's transform of the next smooth length; the memory a
+// long spectrum needs and keeps; what the huge-page hints save; how soon a
+// stop ends a long spectrum.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -13,7 +15,9 @@
 #include <mutex>
 #include <numbers>
 #include <random>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/fft_engine.h"
@@ -26,6 +30,15 @@ namespace {
 constexpr std::int64_t kLengths[] = {441000, 1048576, 1048573, 10584000};
 // A length met at the end of a drag over a long sound: 797 * 13147.
 constexpr std::int64_t kColdOnlyLengths[] = {10478159};
+
+// Lengths that a zoom or a pan makes. Above 2^20, 4 min and 10 min at 44.1 kHz:
+// the first prime, the first prime times 2, 3, 5 or 7, and the first product of
+// two primes above 1000; and two lengths of long sounds met in the program:
+// 26460007 = 7 17 43 5171, and 10 min + 1 sample.
+constexpr std::int64_t kAwkwardLengths[] = {1048583,  1048585,  1050589,  10584001, 10584003,
+                                            10584017, 26460001, 26460002, 26460037, 26460007};
+// The same near an hour (and an hour + 1 sample, 5737 * 27673): slower.
+constexpr std::int64_t kLongAwkwardLengths[] = {158760013, 158760002, 158760001};
 
 std::vector<double> signal(std::int64_t n) {
     std::mt19937 gen(42);
@@ -68,6 +81,19 @@ private:
     fftw_plan plan_;
 };
 
+// The smallest 2^a 3^b 5^c 7^d at or above n.
+std::int64_t smooth_at_least(std::int64_t n) {
+    std::int64_t best = std::int64_t{1} << 62;
+    for (std::int64_t p7 = 1; p7 < best; p7 *= 7)
+        for (std::int64_t p5 = p7; p5 < best; p5 *= 5)
+            for (std::int64_t p3 = p5; p3 < best; p3 *= 3) {
+                std::int64_t v = p3;
+                while (v < n) v *= 2;
+                best = std::min(best, v);
+            }
+    return best;
+}
+
 long kib_of(const char* field) {
     std::ifstream f("/proc/self/status");
     std::string line;
@@ -91,17 +117,17 @@ double seconds_of(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each iteration times one spectrum, then the bare FFTW transform of the same
-// length, so that each finds the caches as the other left them: the machine's
-// moods touch both alike, and the median of the
-// per-pair ratios stays steady where single timings move by a third.
-void spectrum(benchmark::State& state, std::int64_t n) {
-    const std::vector<double> x = signal(n);
-    Spectrum s;
-    compute_spectrum(x, 44100.0, s);  // plans and buffers made before the timing
-    BareFftw bare(x);
-    bare.run();
-    std::vector<double> ratios, times;
+struct Pairs {
+    std::vector<double> ratios, times, bare_times;
+};
+
+// Each iteration times one spectrum of x, then the bare FFTW transform, so
+// that each finds the caches as the other left them: the machine's moods touch
+// both alike, and the median of the per-pair ratios stays steady where single
+// timings move by a third.
+Pairs interleaved_pairs(benchmark::State& state, const std::vector<double>& x, Spectrum& s,
+                        BareFftw& bare) {
+    Pairs p;
     for (auto _ : state) {
         const double t = seconds_of([&] {
             compute_spectrum(x, 44100.0, s);
@@ -109,11 +135,89 @@ void spectrum(benchmark::State& state, std::int64_t n) {
         });
         const double t_bare = seconds_of([&] { bare.run(); });
         state.SetIterationTime(t);
-        times.push_back(t);
-        ratios.push_back(t / t_bare);
+        p.times.push_back(t);
+        p.bare_times.push_back(t_bare);
+        p.ratios.push_back(t / t_bare);
     }
-    state.counters["ratio_median"] = median(ratios);
-    state.counters["median_ms"] = 1e3 * median(times);
+    return p;
+}
+
+// The spectrum of n points against the bare transform of the same length.
+void spectrum(benchmark::State& state, std::int64_t n) {
+    const std::vector<double> x = signal(n);
+    Spectrum s;
+    compute_spectrum(x, 44100.0, s);  // plans and buffers made before the timing
+    BareFftw bare(x);
+    bare.run();
+    const Pairs pairs = interleaved_pairs(state, x, s, bare);
+    state.counters["ratio_median"] = median(pairs.ratios);
+    state.counters["median_ms"] = 1e3 * median(pairs.times);
+}
+
+// A spectrum of an awkward length n against FFTW's real transform of the next
+// smooth length, as interleaved pairs (ratio_median); and what its first
+// spectrum (plan included) needs at its peak over the process with the sound
+// in it, per sample (peak_over_sound_bytes_per_sample), beside what the
+// spectrum's memory check counts for it (need_bytes_per_sample).
+void spectrum_any_length(benchmark::State& state, std::int64_t n) {
+    const std::vector<double> x = signal(n);
+    clear_dft_plans();
+    workspace().trim(0);
+    Spectrum s;
+    const long idle = kib_of("VmRSS:");
+    reset_peak_rss();
+    const double cold = seconds_of([&] { compute_spectrum(x, 44100.0, s); });
+    const double peak = double(kib_of("VmHWM:") - idle) * 1024.0;
+    if (s.empty()) {
+        state.SkipWithError("no spectrum");
+        return;
+    }
+    const std::int64_t smooth = smooth_at_least(n);
+    BareFftw bare(signal(smooth));
+    bare.run();
+    const Pairs pairs = interleaved_pairs(state, x, s, bare);
+    state.counters["ratio_median"] = median(pairs.ratios);
+    state.counters["median_ms"] = 1e3 * median(pairs.times);
+    state.counters["fftw_smooth_median_ms"] = 1e3 * median(pairs.bare_times);
+    state.counters["first_ms"] = 1e3 * cold;
+    state.counters["smooth_length"] = double(smooth);
+    state.counters["method"] = double(static_cast<int>(dft_method_for(n)));
+    state.counters["peak_over_sound_bytes_per_sample"] = peak / double(n);
+    state.counters["need_bytes_per_sample"] = double(spectrum_memory_need(n)) / double(n);
+    state.counters["goal_ratio"] = 3;
+    state.counters["goal_bytes_per_sample"] = 40;
+}
+
+// How long a spectrum of n points runs on once its stop is asked, the stop
+// coming at several points of its course (plan already made).
+void spectrum_cancel(benchmark::State& state, std::int64_t n) {
+    const std::vector<double> x = signal(n);
+    Spectrum s;
+    const double whole = seconds_of([&] { compute_spectrum(x, 44100.0, s); });
+    std::vector<double> lags;
+    int step = 0;
+    for (auto _ : state) {
+        std::stop_source source;
+        const auto delay = std::chrono::duration<double>(whole * (0.1 + 0.8 * (step++ % 9) / 8.0));
+        std::chrono::steady_clock::time_point asked;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(delay);
+            asked = std::chrono::steady_clock::now();
+            source.request_stop();
+        });
+        Spectrum local;
+        const SpectrumStatus status =
+            compute_spectrum(x, 44100.0, local, nullptr, source.get_token());
+        const auto ended = std::chrono::steady_clock::now();
+        stopper.join();
+        if (status == SpectrumStatus::cancelled)
+            lags.push_back(std::chrono::duration<double, std::milli>(ended - asked).count());
+    }
+    std::sort(lags.begin(), lags.end());
+    state.counters["whole_ms"] = 1e3 * whole;
+    state.counters["cancelled"] = double(lags.size());
+    state.counters["lag_median_ms"] = lags.empty() ? 0 : median(lags);
+    state.counters["lag_max_ms"] = lags.empty() ? 0 : lags.back();
 }
 
 // First spectrum of a length: planning included.
@@ -216,6 +320,25 @@ const bool registered = [] {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(1);
+    for (std::int64_t n : kAwkwardLengths)
+        benchmark::RegisterBenchmark(("spectrum_any_length/" + std::to_string(n)).c_str(),
+                                     spectrum_any_length, n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(n > 2'000'000 ? 9 : 51);
+    for (std::int64_t n : kLongAwkwardLengths)
+        benchmark::RegisterBenchmark(("spectrum_any_length_long/" + std::to_string(n)).c_str(),
+                                     spectrum_any_length, n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    // A smooth length, a prime of each kind, and a prime times a prime.
+    for (std::int64_t n : {26460000, 26460001, 10000019, 26460037})
+        benchmark::RegisterBenchmark(("spectrum_cancel/" + std::to_string(n)).c_str(),
+                                     spectrum_cancel, n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(9);
     return true;
 }();
 

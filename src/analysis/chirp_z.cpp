@@ -104,9 +104,9 @@ ChirpZ::ChirpZ(std::int64_t length, std::int64_t outputs) : length_(length), out
     }
 }
 
-// The chirp, the kernel, and about as much again for FFTW's tables of length m.
-std::size_t ChirpZ::bytes() const {
-    return static_cast<std::size_t>(length_ + 2 * m_) * sizeof(fftw_complex);
+std::size_t ChirpZ::bytes_for(std::int64_t length, std::int64_t outputs) {
+    const std::int64_t m = smooth_length_at_least(length + outputs - 1);
+    return static_cast<std::size_t>(length + 2 * m) * sizeof(fftw_complex);
 }
 
 void ChirpZ::convolve(fftw_complex* a) const {

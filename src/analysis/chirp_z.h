@@ -32,7 +32,9 @@ public:
     std::int64_t length() const { return length_; }
     std::int64_t outputs() const { return outputs_; }
     std::int64_t convolution_length() const { return m_; }
-    std::size_t bytes() const;
+    std::size_t bytes() const { return bytes_for(length_, outputs_); }
+    // The chirp, the kernel, and about as much again for FFTW's tables.
+    static std::size_t bytes_for(std::int64_t length, std::int64_t outputs);
 
     // w_j, j < length.
     const fftw_complex* chirp() const { return chirp_.get(); }

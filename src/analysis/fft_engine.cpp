@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,9 @@
 
 #include "analysis/chirp_z.h"
 #include "analysis/fftw_support.h"
+#include "analysis/four_step.h"
 #include "analysis/magnitude_passes.h"
+#include "analysis/rader.h"
 #include "analysis/split_dft.h"
 
 namespace {
@@ -23,6 +26,12 @@ namespace {
 // transforms of smooth lengths; the chirp-z transform costs about five times
 // (measured on lengths near 2^20).
 constexpr std::int64_t kChirpZPrimeThreshold = 1000;
+// FFTW has straight-line code for these factors; a length made of them is as
+// quick as a power of two.
+constexpr std::int64_t kQuickPrime = 13;
+// From this prime on, Rader's padded convolutions beat the chirp-z transform
+// when p - 1 is not smooth.
+constexpr std::int64_t kPaddedRaderMinimum = std::int64_t{1} << 20;
 
 // Cached plans: at most this many. A plan of a whole long sound can weigh
 // hundreds of megabytes; the bytes kept are bounded by dft_plan_cache_limit().
@@ -36,9 +45,11 @@ struct Plan {
     std::int64_t n = 0;
     DftMethod method = DftMethod::direct;
     std::size_t bytes = 0;
-    fftw_plan r2c = nullptr;        // direct
-    std::optional<ChirpZ> chirp_z;  // chirp_z
-    std::optional<SplitDft> split;  // split
+    fftw_plan r2c = nullptr;                  // direct
+    std::unique_ptr<RealFourStep> four_step;  // direct, long
+    std::optional<ChirpZ> chirp_z;            // chirp_z
+    std::optional<RaderDft> rader;            // rader
+    std::optional<SplitDft> split;            // split
 
     Plan() = default;
     Plan(const Plan&) = delete;
@@ -48,7 +59,18 @@ struct Plan {
 
 // Planned on the caller's samples when they are aligned (FFTW_ESTIMATE doesn't
 // touch the arrays), else on the scratch array their execution needs anyway.
+// From this length on, a smooth length goes by blocks too: as quick as FFTW's
+// plan or quicker (up to 2.5 times near 10 M), and stoppable between blocks.
+constexpr std::int64_t kDirectByBlocksMinimum = std::int64_t{1} << 21;
+
+bool direct_by_blocks(std::int64_t n) { return n >= kDirectByBlocksMinimum; }
+
 void make_direct_plan(Plan& plan, std::span<const double> x) {
+    if (direct_by_blocks(plan.n)) {
+        plan.four_step = std::make_unique<RealFourStep>(plan.n);
+        plan.bytes = static_cast<std::size_t>(plan.n) / 64;  // tables of short lengths
+        return;
+    }
     const auto n = static_cast<std::size_t>(plan.n);
     Workspace& ws = workspace();
     auto* in = const_cast<double*>(x.data());
@@ -62,7 +84,7 @@ void make_direct_plan(Plan& plan, std::span<const double> x) {
     plan.bytes = n * sizeof(double);  // about what FFTW keeps for its twiddles
 }
 
-std::shared_ptr<const Plan> make_plan(std::span<const double> x) {
+std::shared_ptr<const Plan> make_plan(std::span<const double> x, const std::stop_token& stop) {
     const auto n = static_cast<std::int64_t>(x.size());
     // FFTW's basic interface counts in int.
     if (n > (std::int64_t{1} << 30)) throw std::length_error("transform too long");
@@ -77,8 +99,12 @@ std::shared_ptr<const Plan> make_plan(std::span<const double> x) {
             plan->chirp_z.emplace(n, n / 2 + 1);
             plan->bytes = plan->chirp_z->bytes();
             break;
+        case DftMethod::rader:
+            plan->rader.emplace(n, stop);
+            plan->bytes = plan->rader->bytes();
+            break;
         case DftMethod::split:
-            plan->split.emplace(n, largest_prime_factor(n));
+            plan->split.emplace(n, largest_prime_factor(n), stop);
             plan->bytes = plan->split->bytes();
             break;
     }
@@ -88,14 +114,14 @@ std::shared_ptr<const Plan> make_plan(std::span<const double> x) {
 class PlanCache {
 public:
     // The plan for x.size() points, made for x if there is none yet.
-    std::shared_ptr<const Plan> get(std::span<const double> x) {
+    std::shared_ptr<const Plan> get(std::span<const double> x, const std::stop_token& stop) {
         const auto n = static_cast<std::int64_t>(x.size());
         {
             std::lock_guard lock(mutex_);
             if (auto found = find(n)) return found;
         }
-        std::shared_ptr<const Plan> made = make_plan(x);   // outside the cache lock
-        std::vector<std::shared_ptr<const Plan>> dropped;  // freed after the unlock
+        std::shared_ptr<const Plan> made = make_plan(x, stop);  // outside the cache lock
+        std::vector<std::shared_ptr<const Plan>> dropped;       // freed after the unlock
         std::lock_guard lock(mutex_);
         if (auto found = find(n)) {
             dropped.push_back(std::move(made));  // another thread was quicker
@@ -177,7 +203,31 @@ PlanCache& plan_cache() {
     return cache;
 }
 
-std::int64_t run_direct(const Plan& plan, std::span<const double> x, std::span<double> out) {
+// Magnitudes written from each block of rows as it is transformed.
+std::int64_t run_four_step(const RealFourStep& t, std::span<const double> x, std::span<double> out,
+                           const std::stop_token& stop) {
+    fftw_complex* spectrum = workspace().complexes.get(static_cast<std::size_t>(t.spectrum_size()));
+    const std::int64_t n = t.size(), a = t.columns(), p = t.column_length(), half = n / 2;
+    double* m = out.data();
+    t.forward(x.data(), spectrum, stop,
+              [&](std::int64_t first, std::int64_t count, fftw_complex* rows) {
+                  // Across the rows first: X_k for consecutive k, written together.
+                  for (std::int64_t k2 = 0; k2 < a; ++k2) {
+                      for (std::int64_t i = 0; i < count; ++i) {
+                          const std::int64_t k1 = first + i, k = k1 + p * k2;
+                          const fftw_complex& z = rows[i * a + k2];
+                          const double v = std::sqrt(z[0] * z[0] + z[1] * z[1]);
+                          if (k <= half) m[k] = v;
+                          if (k1 > 0 && n - k <= half) m[n - k] = v;
+                      }
+                  }
+              });
+    return first_largest(m, half + 1);
+}
+
+std::int64_t run_direct(const Plan& plan, std::span<const double> x, std::span<double> out,
+                        const std::stop_token& stop) {
+    if (plan.four_step) return run_four_step(*plan.four_step, x, out, stop);
     Workspace& ws = workspace();
     const auto n = x.size();
     // The real-input transform leaves its input alone, so the caller's samples
@@ -194,7 +244,8 @@ std::int64_t run_direct(const Plan& plan, std::span<const double> x, std::span<d
 }
 
 // Since |w_k| = 1 the magnitudes need no final chirp.
-std::int64_t run_chirp_z(const ChirpZ& t, std::span<const double> x, std::span<double> out) {
+std::int64_t run_chirp_z(const ChirpZ& t, std::span<const double> x, std::span<double> out,
+                         const std::stop_token& stop) {
     const auto n = static_cast<std::int64_t>(x.size());
     const std::int64_t m = t.convolution_length();
     fftw_complex* a = workspace().convolution.get(static_cast<std::size_t>(m));
@@ -204,7 +255,9 @@ std::int64_t run_chirp_z(const ChirpZ& t, std::span<const double> x, std::span<d
         a[j][1] = x[j] * w[j][1];
     }
     std::fill(&a[n][0], &a[0][0] + 2 * m, 0.0);
+    throw_if_stopped(stop);
     t.convolve(a);
+    throw_if_stopped(stop);
     return complex_magnitudes(&a[0][0], out.data(), static_cast<std::int64_t>(out.size()));
 }
 
@@ -222,15 +275,21 @@ std::int64_t largest_prime_factor(std::int64_t n) {
     return n > 1 ? std::max(largest, n) : largest;
 }
 
+bool fftw_is_quick_for(std::int64_t n) { return largest_prime_factor(n) <= kQuickPrime; }
+
+bool rader_suits(std::int64_t p) { return fftw_is_quick_for(p - 1) || p >= kPaddedRaderMinimum; }
+
 DftMethod dft_method_for(std::int64_t n) {
     const std::int64_t p = largest_prime_factor(n);
     if (p <= kChirpZPrimeThreshold) return DftMethod::direct;
-    return p == n ? DftMethod::chirp_z : DftMethod::split;
+    if (p < n) return DftMethod::split;
+    return rader_suits(n) ? DftMethod::rader : DftMethod::chirp_z;
 }
 
 std::int64_t chirp_z_length(std::int64_t n) { return smooth_length_at_least(n + n / 2); }
 
-std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> out) {
+std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> out,
+                                 std::stop_token stop) {
     const auto n = static_cast<std::int64_t>(x.size());
     if (n < 1 || static_cast<std::int64_t>(out.size()) != n / 2 + 1)
         throw std::invalid_argument("real_dft_magnitudes: sizes");
@@ -238,14 +297,39 @@ std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> ou
     struct TrimOnExit {
         ~TrimOnExit() { workspace().trim(kKeptScratchBytes); }
     } trim;
-    const std::shared_ptr<const Plan> plan = plan_cache().get(x);
+    const std::shared_ptr<const Plan> plan = plan_cache().get(x, stop);
+    throw_if_stopped(stop);
     switch (plan->method) {
         case DftMethod::direct:
-            return run_direct(*plan, x, out);
+            return run_direct(*plan, x, out, stop);
         case DftMethod::chirp_z:
-            return run_chirp_z(*plan->chirp_z, x, out);
+            return run_chirp_z(*plan->chirp_z, x, out, stop);
+        case DftMethod::rader:
+            return plan->rader->magnitudes(x, out, stop);
         case DftMethod::split:
-            return plan->split->magnitudes(x, out);
+            return plan->split->magnitudes(x, out, stop);
+    }
+    return 0;
+}
+
+std::uint64_t dft_memory_need(std::int64_t n) {
+    if (n < 1) return 0;
+    const auto un = static_cast<std::uint64_t>(n);
+    constexpr std::uint64_t kComplex = sizeof(fftw_complex), kReal = sizeof(double);
+    switch (dft_method_for(n)) {
+        case DftMethod::direct:
+            if (direct_by_blocks(n))
+                return RealFourStep::spectrum_bytes(n) + RealFourStep::block_bytes(n) + un / 64;
+            // Plan tables, output, and the copy of misaligned samples.
+            return un * kReal + (un / 2 + 1) * kComplex + un * kReal;
+        case DftMethod::rader:
+            return RaderDft::bytes_for(n) + RaderDft::scratch_bytes(n);
+        case DftMethod::chirp_z: {
+            const auto m = static_cast<std::uint64_t>(chirp_z_length(n));
+            return (un + 2 * m) * kComplex + m * kComplex;
+        }
+        case DftMethod::split:
+            return SplitDft::bytes_for(n, largest_prime_factor(n));
     }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "analysis/fftw_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #ifdef __linux__
@@ -49,14 +52,25 @@ Workspace& workspace() {
     return w;
 }
 
+std::size_t Workspace::bytes() const {
+    return reals.bytes() + complexes.bytes() + convolution.bytes() + inner.bytes() +
+           block_reals.bytes() + block_complexes.bytes();
+}
+
 void Workspace::trim(std::size_t keep) {
+    const std::function<std::size_t()> sizes[] = {
+        [&] { return reals.bytes(); },       [&] { return complexes.bytes(); },
+        [&] { return convolution.bytes(); }, [&] { return inner.bytes(); },
+        [&] { return block_reals.bytes(); }, [&] { return block_complexes.bytes(); }};
+    const std::function<void()> releases[] = {
+        [&] { reals.release(); },       [&] { complexes.release(); },
+        [&] { convolution.release(); }, [&] { inner.release(); },
+        [&] { block_reals.release(); }, [&] { block_complexes.release(); }};
     while (bytes() > keep) {
-        if (reals.bytes() >= complexes.bytes() && reals.bytes() >= convolution.bytes())
-            reals.release();
-        else if (complexes.bytes() >= convolution.bytes())
-            complexes.release();
-        else
-            convolution.release();
+        std::size_t largest = 0;
+        for (std::size_t i = 1; i < std::size(sizes); ++i)
+            if (sizes[i]() > sizes[largest]()) largest = i;
+        releases[largest]();
     }
 }
 

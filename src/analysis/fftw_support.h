@@ -4,9 +4,11 @@
 #include <fftw3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <stop_token>
 
 // FFTW's planner is not thread-safe: whoever makes or destroys an FFTW plan
 // in this program holds this mutex meanwhile.
@@ -61,12 +63,23 @@ struct Workspace {
     Scratch<double> reals;
     Scratch<fftw_complex> complexes;
     Scratch<fftw_complex> convolution;
+    Scratch<fftw_complex> inner;  // the spectrum of a transform within another
+    Scratch<double> block_reals;  // the blocks of columns of a four-step transform
+    Scratch<fftw_complex> block_complexes;
 
-    std::size_t bytes() const { return reals.bytes() + complexes.bytes() + convolution.bytes(); }
+    std::size_t bytes() const;
     // Gives back the largest arrays until at most `keep` bytes stay.
     void trim(std::size_t keep);
 };
 Workspace& workspace();  // this thread's
+
+// Thrown between two blocks of a transform once its stop is requested.
+struct TransformCancelled {};
+inline void throw_if_stopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw TransformCancelled{};
+}
+// Loops over samples look at the stop once every this many.
+constexpr std::int64_t kStopCheckBlock = std::int64_t{1} << 16;
 
 // The planner lock.
 std::unique_lock<std::mutex> planner_lock();

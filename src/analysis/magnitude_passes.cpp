@@ -46,3 +46,12 @@ VT_MAGNITUDE_CLONES
 void scale_at_most_one(double* v, std::int64_t count, double scale) {
     for (std::int64_t k = 0; k < count; ++k) v[k] = std::min(v[k] * scale, 1.0);
 }
+
+VT_MAGNITUDE_CLONES
+std::int64_t first_largest(const double* v, std::int64_t count) {
+    double best = -1.0;
+    for (std::int64_t k = 0; k < count; ++k) best = v[k] > best ? v[k] : best;
+    for (std::int64_t k = 0; k < count; ++k)
+        if (v[k] == best) return k;
+    return 0;
+}

@@ -1,7 +1,10 @@
 #pragma once
 // Magnitude spectrum of a run of samples, scaled so that its largest value is 1.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,16 +27,30 @@ struct Spectrum {
 enum class SpectrumStatus {
     ok,
     too_few_samples,  // fewer than two: no spectrum
-    failed,           // not enough memory, or a transform too long
+    too_large,        // needs more memory than the machine has available: not started
+    cancelled,        // its stop was requested: left off between two blocks of work
+    failed,           // an allocation failed anyway, or a transform too long
 };
 
 // Spectrum of `samples` (n = samples.size()) at `samplerate` Hz: the real-input
 // DFT of exactly n points, no window, no padding. Unless ok, `out` is left
 // empty and `error` (if given) says why. Reuses out.magnitudes' storage.
+// Nothing is allocated when spectrum_memory_need(n) does not fit in the
+// available memory with its margin (fits_in_available_memory). `stop` is
+// looked at between blocks of work, each a small part of the whole.
 // Thread-safe.
 SpectrumStatus compute_spectrum(std::span<const double> samples, double samplerate, Spectrum& out,
-                                std::string* error = nullptr);
+                                std::string* error = nullptr, std::stop_token stop = {});
 Spectrum compute_spectrum(std::span<const double> samples, double samplerate);
+
+// Bytes that a spectrum of n samples takes at its peak besides the samples:
+// the magnitudes, and the tables and arrays of the transform that n calls for.
+std::uint64_t spectrum_memory_need(std::int64_t n);
+
+// Where compute_spectrum asks for the available memory; an empty function
+// puts back the system's (available_memory_bytes). For tests: a small machine.
+using AvailableMemoryQuery = std::function<std::optional<std::uint64_t>()>;
+void set_spectrum_memory_query(AvailableMemoryQuery query);
 
 // f_k for every k of `s` (for tables and files; plots use frequency_step).
 std::vector<double> spectrum_frequencies(const Spectrum& s);

@@ -15,13 +15,8 @@ SpectrumResult compute_spectrum_request(const SpectrumRequest& request, std::uin
         r.error = "run outside the samples";
         return r;
     }
-    if (stop.stop_requested()) {
-        r.status = SpectrumStatus::failed;
-        r.error = "stopped";
-        return r;
-    }
     const std::span<const double> run(request.samples->data() + request.first,
                                       static_cast<std::size_t>(request.count));
-    r.status = compute_spectrum(run, request.samplerate, r.spectrum, &r.error);
+    r.status = compute_spectrum(run, request.samplerate, r.spectrum, &r.error, stop);
     return r;
 }

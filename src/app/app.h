@@ -363,6 +363,9 @@ public:
     QPointer<RoundedTextItem> annotation_frequence;
     // "Calcul du spectre…" while a computation lasts; null otherwise.
     QPointer<RoundedTextItem> signe_calcul_spectre;
+    // Why the graph shows no curve (the visible part too long for the
+    // memory); null otherwise.
+    QPointer<RoundedTextItem> message_spectre;
 
     // Speed screen frame and its menu.
     QFrame* frame_vitesse = nullptr;
@@ -469,6 +472,7 @@ private:
     void effacer_courbe_spectre();
     // Shows or takes off the sign of a spectrum computation that lasts.
     void montrer_calcul_spectre(bool oui);
+    void montrer_message_spectre(const QString& texte);
 
     // The recording box, with the time and level read from `mesure`.
     void ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate);

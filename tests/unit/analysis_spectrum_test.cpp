@@ -63,11 +63,13 @@ TEST_P(SpectrumVersusDirectDft, AgreesToOnePartInABillion) {
     EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(s.peak_bin)], 1.0);
 }
 
-// Powers of two, small primes, smooth and prime lengths, and a prime times an
-// even, odd or composite cofactor (all three methods).
+// Powers of two, small primes, smooth lengths; primes whose n - 1 is smooth
+// (Rader's convolution, of an even and an odd half length) or not (chirp-z);
+// a prime of either kind times an even, odd or composite cofactor.
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusDirectDft,
-                         ::testing::Values(2, 3, 4, 5, 7, 8, 1000, 1009, 4096, 4097, 2018, 3027,
-                                           4036, 7133, 1009 * 12));
+                         ::testing::Values(2, 3, 4, 5, 7, 8, 1000, 4096, 4097, 1009, 1019, 2039,
+                                           2018, 3027, 4036, 7133, 1009 * 12, 2 * 2039, 3 * 2039,
+                                           12 * 2039));
 
 // Lengths too long for the direct sum: against FFTW's own transform, which is
 // slow for them but exact to rounding.
@@ -98,18 +100,29 @@ TEST_P(SpectrumVersusFftw, AgreesToOnePartInABillion) {
     EXPECT_EQ(s.magnitudes[static_cast<std::size_t>(s.peak_bin)], 1.0);
 }
 
-// Two large primes; 2^k times a large prime; 3 times a large prime.
+// Two large primes; 2^k times a large prime; 3 times a large prime; primes of
+// every kind: p - 1 smooth (short, and long enough for the convolution by
+// blocks), or not (short: chirp-z; long: padded convolutions), alone and
+// times a small factor.
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusFftw,
-                         ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031));
+                         ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031, 65537,
+                                           1048573, 4201751, 100019, 5 * 100019, 1048583,
+                                           2 * 1048583));
 
-TEST(DftMethod, LargePrimeFactorsUseTheChirpZTransform) {
+TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     EXPECT_EQ(dft_method_for(4096), DftMethod::direct);
     EXPECT_EQ(dft_method_for(441000), DftMethod::direct);
-    EXPECT_EQ(dft_method_for(1009), DftMethod::chirp_z);
+    EXPECT_EQ(dft_method_for(1009), DftMethod::rader);    // 1008 = 2^4 3^2 7
+    EXPECT_EQ(dft_method_for(2039), DftMethod::chirp_z);  // 2038 = 2 1019
     EXPECT_EQ(dft_method_for(2018), DftMethod::split);
     EXPECT_EQ(dft_method_for(4036), DftMethod::split);  // 4 * 1009
     EXPECT_EQ(dft_method_for(101), DftMethod::direct);
-    EXPECT_EQ(dft_method_for(1048573), DftMethod::chirp_z);
+    EXPECT_EQ(dft_method_for(1048573), DftMethod::chirp_z);  // 1048572 = 2^2 3^3 7 19 73
+    EXPECT_EQ(dft_method_for(525001), DftMethod::rader);
+    EXPECT_EQ(dft_method_for(26460001), DftMethod::rader);
+    // Long primes whose p - 1 is not smooth: Rader's padded convolutions.
+    EXPECT_EQ(dft_method_for(10000019), DftMethod::rader);  // 10000018 = 2 7^2 67 1523
+    EXPECT_EQ(dft_method_for(1048583), DftMethod::rader);
     EXPECT_EQ(dft_method_for(797 * 13147), DftMethod::split);
     EXPECT_EQ(largest_prime_factor(10584000), 7);
     EXPECT_EQ(largest_prime_factor(1048573), 1048573);

@@ -69,8 +69,32 @@ void App::construire_spectre() {
             [this] { montrer_calcul_spectre(true); });
 }
 
+namespace {
+
+// Discreet: small grey text without a box, in the upper part of the axes.
+RoundedTextItem* texte_discret(QCustomPlot* figure, const QString& texte) {
+    LabelStyle style = labelStyle();
+    style.font.setPointSizeF(11);
+    style.textColor = QColor("#606060");
+    style.fill = Qt::transparent;
+    style.border = Qt::transparent;
+    style.borderWidthPoints = 0;
+    style.opacity = 1.0;
+    return addAxesFractionLabel(figure, texte, 0.5, 0.8, style);
+}
+
+}  // namespace
+
 void App::effacer_courbe_spectre() {
+    montrer_message_spectre({});
     signal_spectre->setData(std::make_shared<const std::vector<double>>(1, 0.0), UniformGrid{});
+    fig2->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void App::montrer_message_spectre(const QString& texte) {
+    if (!message_spectre && texte.isEmpty()) return;
+    if (message_spectre) removeLabel(fig2, message_spectre);
+    message_spectre = texte.isEmpty() ? nullptr : texte_discret(fig2, texte);
     fig2->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -78,16 +102,8 @@ void App::montrer_calcul_spectre(bool oui) {
     if (!oui) minuterie_calcul_spectre_->stop();
     if (oui == (signe_calcul_spectre != nullptr)) return;
     if (oui) {
-        // Discreet: small grey text without a box, in the upper part of the axes.
-        LabelStyle style = labelStyle();
-        style.font.setPointSizeF(11);
-        style.textColor = QColor("#606060");
-        style.fill = Qt::transparent;
-        style.border = Qt::transparent;
-        style.borderWidthPoints = 0;
-        style.opacity = 1.0;
-        signe_calcul_spectre =
-            addAxesFractionLabel(fig2, QString::fromUtf8("Calcul du spectre…"), 0.5, 0.8, style);
+        montrer_message_spectre({});  // a new computation: the old reason no longer holds
+        signe_calcul_spectre = texte_discret(fig2, QString::fromUtf8("Calcul du spectre…"));
         frame_analyse_fig2->setCursor(Qt::BusyCursor);
     } else {
         removeLabel(fig2, signe_calcul_spectre);
@@ -169,7 +185,15 @@ void App::afficher_resultat_spectre(const SpectrumResult& r,
                                     std::shared_ptr<const MinMaxSummary> courbe) {
     generation_spectre_affichee_ = r.generation;
     if (r.generation >= calcul_spectre_->latest_generation()) montrer_calcul_spectre(false);
+    if (r.status == SpectrumStatus::too_large) {
+        // Nothing started: the old curve would pass for the visible part's.
+        effacer_courbe_spectre();
+        montrer_message_spectre(
+            QString::fromUtf8("Partie visible trop longue pour la mémoire disponible : zoomez."));
+        return;
+    }
     if (!courbe) return;
+    montrer_message_spectre({});
     // Drawn with the rate of the samples it was computed from: the Signal's
     // rate may have changed since (a recording that starts meanwhile).
     signal_spectre->setData(std::move(courbe), UniformGrid{0.0, r.spectrum.frequency_step, 1.0});

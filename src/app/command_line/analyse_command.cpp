@@ -96,7 +96,8 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
     const ConditioningResult c = condition_signal(samples, sound.samplerate);
     Spectrum spectrum;
     std::string why;
-    if (compute_spectrum(samples, sound.samplerate, spectrum, &why) == SpectrumStatus::failed) {
+    const SpectrumStatus status = compute_spectrum(samples, sound.samplerate, spectrum, &why);
+    if (status == SpectrumStatus::failed || status == SpectrumStatus::too_large) {
         err << "Calcul du spectre impossible !\n" << why << '\n';
         return 1;
     }

@@ -1,0 +1,93 @@
+#pragma once
+// Rader's algorithm: the DFT of real samples of an odd prime length n as a
+// cyclic convolution of length N = n - 1, done by real transforms of length N
+// (fast when N is smooth).
+//
+// With g a generator of the nonzero residues mod n, a_p = x_(g^p) and
+// b_q = w^(g^-q), w = e^(-2 pi i / n):   X_(g^-q) = x_0 + (a (*) b)_q.
+// As g^(N/2) = -1, b and c = a (*) b come back conjugated after half a period,
+// so the real sequence r = Re c + Im c holds all of c, and its transform is
+// DFT(a) DFT(b) times 1 (even k) or -i (odd k): one forward and one inverse
+// real transform of length N, against a complex one of each for plain Rader.
+//
+// Short lengths use FFTW's transforms on an array of N reals. Long ones use a
+// four-step transform that reads the permuted samples and writes the
+// magnitudes straight from its blocks: no array of N reals, no long FFTW call.
+//
+// When N is not smooth, the halves of c are instead two real linear
+// convolutions of length N/2, each padded to a smooth length L >= N - 1:
+//   Re c_q = sum_p (a_p + a_(p+N/2)) Re b_(q-p),
+//   Im c_q = sum_p (a_p - a_(p+N/2)) Im b_(q-p),   p, q < N/2,
+// twice the work of a smooth N but about half a chirp-z transform's, in two
+// thirds of its memory.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stop_token>
+
+#include "analysis/fftw_support.h"
+
+class RealFourStep;
+
+class RaderDft {
+public:
+    // n an odd prime; the kernel's transform is made here. Throws
+    // std::bad_alloc, std::invalid_argument, std::length_error,
+    // TransformCancelled.
+    explicit RaderDft(std::int64_t n, const std::stop_token& stop = {});
+
+    // Whether n - 1 is smooth enough for the cyclic convolution; else padded.
+    static bool is_cyclic(std::int64_t n);
+    // The smooth length of the padded convolutions.
+    static std::int64_t padded_length(std::int64_t n);
+    ~RaderDft();
+    RaderDft(const RaderDft&) = delete;
+    RaderDft& operator=(const RaderDft&) = delete;
+
+    std::int64_t length() const { return n_; }
+    bool uses_four_step() const { return four_step_ != nullptr; }
+    // What the object keeps: the kernel, and FFTW's tables for short lengths.
+    std::size_t bytes() const { return bytes_for(n_); }
+    static std::size_t bytes_for(std::int64_t n);
+    // What a transform takes on top of that (per thread).
+    static std::size_t scratch_bytes(std::int64_t n);
+
+    // out[k] := |X_k| for k <= n/2, x.size() == n, out.size() == n/2 + 1.
+    // Returns the first k of the largest value (a NaN never wins).
+    std::int64_t magnitudes(std::span<const double> x, std::span<double> out,
+                            std::stop_token stop = {}) const;
+
+    // y[k] := X_k for k <= n/2 of the samples x[0], x[stride], ...,
+    // x[(n-1) stride].
+    void half_spectrum(const double* x, std::int64_t stride, fftw_complex* y,
+                       std::stop_token stop = {}) const;
+
+private:
+    // Calls f(e, u, v) with X_e = x_0 + u + iv for every e = g^-q, q < N/2;
+    // the X_(n-e) are their conjugates. Returns X_0.
+    template <class F>
+    double for_each_output(const double* x, std::int64_t stride, const std::stop_token& stop,
+                           F& f) const;
+    template <class F>
+    double outputs_in_memory(const double* x, std::int64_t stride, const std::stop_token& stop,
+                             F& f) const;
+    template <class F>
+    double outputs_by_blocks(const double* x, std::int64_t stride, const std::stop_token& stop,
+                             F& f) const;
+    template <class F>
+    double outputs_padded(const double* x, std::int64_t stride, const std::stop_token& stop,
+                          F& f) const;
+    void make_padded_kernels(const std::stop_token& stop);
+
+    std::int64_t n_, half_;  // half_ = N/2
+    std::int64_t generator_, inverse_generator_;
+    bool padded_ = false;
+    std::unique_ptr<RealFourStep> four_step_;  // long or padded lengths
+    // The transform of h = Re b + Im b divided by 2N: k <= N/2 for FFTW's
+    // layout, or the four-step transform's spectrum. Padded: those of Re b
+    // and Im b by lag, divided by L.
+    FftwArray<fftw_complex> kernel_;
+    FftwArray<fftw_complex> imaginary_kernel_;
+    fftw_plan forward_ = nullptr;  // short lengths: in place, length N
+    fftw_plan backward_ = nullptr;
+};
