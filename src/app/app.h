@@ -143,8 +143,12 @@ public:
     void enregistrer_avec_micro();
     // The recording worker: from the opening of the stream to its end.
     void enregistrement_un_micro(const TaskRunner::Context& tache, int rate);
+    // Stops the stream and makes what it recorded the Signal: all of it, or
+    // what came before a fault. `garde_annoncee` is what the user was told
+    // at a fault (kept or not), false also when the window is closing;
+    // nothing when the stop was asked, and a fault found only then is told.
     void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
-                        bool deja_echoue);
+                        std::optional<bool> garde_annoncee);
 
     // ---- Playback and WAV export ----
     // True while a playback runs or a file loads: the guarded commands (open,

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "support/fake_audio_device.h"
 #include "audio/mono_recorder.h"
+#include "support/fake_audio_device.h"
 
 namespace {
 
@@ -132,6 +132,7 @@ TEST(MonoRecorder, AStreamThatEndsByItselfIsALostDevice) {
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
     const RecordingResult result = recorder.stop();
     EXPECT_NE(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 3}));  // what came is kept
     EXPECT_FALSE(device.input_open());
 }
 
@@ -144,7 +145,9 @@ TEST(MonoRecorder, BlocksThatStopComingAreALostDevice) {
     ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
     device.deliver({1, 2, 3});
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
-    EXPECT_NE(recorder.stop().error, std::nullopt);
+    const RecordingResult result = recorder.stop();
+    EXPECT_NE(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 3}));
 }
 
 TEST(MonoRecorder, BlocksThatFindTheRingFullBecomeSilenceWithoutBlockingTheCallback) {
@@ -188,7 +191,7 @@ TEST(MonoRecorder, FramesTheDeviceLostBecomeSilenceInTheirPlace) {
     EXPECT_EQ(result.dropped_blocks, 0);
 }
 
-TEST(MonoRecorder, RunningOutOfMemoryFailsTheRecordingWithoutEndingTheProcess) {
+TEST(MonoRecorder, RunningOutOfMemoryEndsTheRecordingAndKeepsWhatFitted) {
     FakeAudioDevice device;
     device.set_input(kMicrophone);
     RecorderOptions options;
@@ -200,7 +203,7 @@ TEST(MonoRecorder, RunningOutOfMemoryFailsTheRecordingWithoutEndingTheProcess) {
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
     const RecordingResult result = recorder.stop();
     EXPECT_NE(result.error, std::nullopt);
-    EXPECT_TRUE(result.samples.empty());
+    EXPECT_EQ(result.samples, std::vector<double>(1000, 0.5));  // as much as fitted
     EXPECT_FALSE(device.input_open());
 }
 

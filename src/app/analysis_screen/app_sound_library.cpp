@@ -2,6 +2,7 @@
 // one of which becomes the current Signal.
 #include <QFutureWatcher>
 #include <QListWidget>
+#include <QStandardPaths>
 #include <QtConcurrent>
 
 #include "analysis/sound_library.h"
@@ -57,16 +58,20 @@ void App::toplevel_sonotheque() {
     connect(lecture, &QFutureWatcher<LibraryList>::finished, d, [this, lecture, d] {
         if (sonotheque_toplevel != d) return;  // closed meanwhile
         LibraryList liste = lecture->result();
+        // Over the dialog, which stays on top and holds the input.
         if (liste.status == LibraryList::Status::missing)
-            afficher_message(this, boites::sonotheque_introuvable());
+            afficher_message(d, boites::sonotheque_introuvable());
         else if (liste.status == LibraryList::Status::unreadable)
-            afficher_message(this, boites::sonotheque_illisible());
+            afficher_message(d, boites::sonotheque_illisible());
         signal_sonotheque = std::move(liste.entries);
         for (const LibraryEntry& e : signal_sonotheque)
             listbox_sonotheque->addItem(texte(e.title()));
         liste_sonotheque_lue = true;
     });
-    lecture->setFuture(QtConcurrent::run([] { return read_library_list("."); }));
+    // The user's own sounds follow those beside the program.
+    const std::filesystem::path perso(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String());
+    lecture->setFuture(QtConcurrent::run([perso] { return read_library_lists(".", perso); }));
     d->show();
 }
 
@@ -83,9 +88,8 @@ void App::selection_sonotheque() {
         fermer_toplevel_sonotheque();
         return;
     }
-    const std::string ecrit = std::string(kLibrarySoundFolder) + entree.file_name();
     const QString chemin =
-        QString::fromStdU16String(resolve_library_path(".", ecrit).generic_u16string());
+        QString::fromStdU16String(library_sound_path(entree).generic_u16string());
     fermer_toplevel_sonotheque();
     intitule_signal = texte(entree.title());
     lire_fichier_audio(chemin);
