@@ -19,8 +19,8 @@
 #include "analysis/fft_engine.h"
 #include "analysis/sample_range.h"
 #include "app/app.h"
-#include "support/fake_audio_device.h"
 #include "bench_files.h"
+#include "support/fake_audio_device.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ App& fenetre() {
         s.audio = audio;
         s.regler_niveau_micro = [](int) { return true; };
         auto* a = new App(s);
+        a->attendre_travaux();  // the device's rates and the settings
         a->show();
         QCoreApplication::processEvents();
         a->setWindowState(Qt::WindowNoState);
@@ -122,6 +123,7 @@ void BM_open_to_drawn(benchmark::State& state) {
         {
             Battement battement;
             app.lire_fichier_audio(QString::fromStdString(chemin));
+            app.attendre_travaux();
             app.fig1->replot(QCustomPlot::rpImmediateRefresh);
             pire_ms = std::max(pire_ms, battement.pire_ms());
         }
@@ -164,6 +166,7 @@ void pas(App& app, double& sens) {
 void BM_pan_step_waveform(benchmark::State& state) {
     App& app = fenetre();
     app.lire_fichier_audio(QString::fromStdString(bench_wav(60)));
+    app.attendre_travaux();
     if (app.spectre_frequence) app.afficher_spectre_frequence();
     app.fig1->xAxis->setRange(1000, 1600);
     double sens = 1;

@@ -18,7 +18,8 @@
 
 #include "analysis/fft_engine.h"
 #include "analysis/spectrum.h"
-#include "analysis/spectrum_worker.h"
+#include "app/analysis_screen/spectrum_tasks.h"
+#include "plot/minmax_summary.h"
 
 namespace {
 
@@ -164,20 +165,17 @@ void spectrum_memory(benchmark::State& state, std::int64_t n) {
     double peak = 0, retained = 0;
     for (auto _ : state) {
         clear_dft_plans();
-        std::mutex m;
-        SpectrumResult kept;
-        SpectrumWorker worker([&](SpectrumResult r) {
-            std::lock_guard lock(m);
-            kept = std::move(r);
+        std::shared_ptr<const MinMaxSummary> kept;
+        SpectrumTasks tasks([&](const SpectrumResult&, std::shared_ptr<const MinMaxSummary> s) {
+            kept = std::move(s);
         });
         const long idle = kib_of("VmRSS:");
         reset_peak_rss();
-        worker.submit({x, 0, n, 44100.0});
-        worker.wait_idle();
+        tasks.submit({x, 0, n, 44100.0});
+        tasks.wait_idle();
         peak = double(kib_of("VmHWM:") - idle) * 1024.0;
         retained = double(kib_of("VmRSS:") - idle) * 1024.0;
-        std::lock_guard lock(m);
-        if (kept.spectrum.empty()) state.SkipWithError("no spectrum");
+        if (!kept) state.SkipWithError("no spectrum");
     }
     state.counters["peak_over_idle_bytes"] = peak;
     state.counters["retained_over_idle_bytes"] = retained;

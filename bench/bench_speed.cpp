@@ -35,6 +35,7 @@ App& ecran_vitesse() {
         s.audio = audio;
         s.regler_niveau_micro = [](int) { return true; };
         auto* a = new App(s);
+        a->attendre_travaux();  // the device's rates and the settings
         a->show();
         QCoreApplication::processEvents();
         a->setWindowState(Qt::WindowNoState);

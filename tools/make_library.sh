@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 source scripts/common.sh
 install_missing "${LIBRARY_PACKAGES[@]}"
 SF2=/usr/share/sounds/sf2/FluidR3_GM.sf2
-# FluidR3's organs all sound an octave or two off their note (16' or 4' stops
-# dominate), so the organ comes from csound's General MIDI bank, whose
-# "Organ 3" keeps its strongest partial on the note played.
+# The General MIDI organs of both banks sound off their note: FluidR3's have a
+# 16' or 4' stop that dominates, and csound's bank sounds its organs an octave
+# below the key (their harmonic series starts there). csound's "Percussive
+# Organ" played one octave up, on la4, gives a harmonic series on la3, 440 Hz,
+# whose fundamental is also its strongest partial.
 SF2_ORGUE=/usr/share/sounds/sf2/sf_GMbank.sf2
 OUT="data/Sonothèque"
 GEN="python3 tools/library/sounds.py"
@@ -69,7 +71,7 @@ instrument violon_la3.flac "Violon - la3" 40 69
 instrument flute_la3.flac "Flûte - la3" 73 69
 instrument clarinette_la3.flac "Clarinette - la3" 71 69
 instrument trompette_la3.flac "Trompette - la3" 56 69
-instrument orgue_la3.flac "Orgue - la3" 18 69 "$SF2_ORGUE"
+instrument orgue_la3.flac "Orgue - la3" 17 81 "$SF2_ORGUE"
 instrument piano_la2.flac "Piano - la2 (220 Hz)" 0 57
 instrument piano_la4.flac "Piano - la4 (880 Hz)" 0 81
 instrument accord_do_majeur.flac "Accord de do majeur - piano" 0 60,64,67

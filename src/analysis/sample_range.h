@@ -20,7 +20,8 @@ struct SampleRange {
     bool operator==(const SampleRange&) const = default;
 };
 
-// Samples played or saved for the view [t0, t1] of a signal of n samples:
+// Samples played, saved as WAV or exported as CSV for the view [t0, t1] of a
+// signal of n samples (the one rule of what is visible there):
 // first = trunc(t0 * fs), end = trunc(t1 * fs), both held within [0, n].
 SampleRange playback_sample_range(double t0, double t1, std::int64_t n, double samplerate);
 

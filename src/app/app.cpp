@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/spectrum_worker.h"
+#include "app/analysis_screen/spectrum_tasks.h"
 #include "audio/port_audio_device.h"
 #include "platform/display_scale.h"
 #include "platform/mic_level.h"
+#include "settings/settings_file.h"
 #include "widgets/data_path.h"
+#include "widgets/dialog_window.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/window_geometry.h"
@@ -81,10 +83,11 @@ App::App(AppServices services) : services_(std::move(services)) {
 
     QTimer::singleShot(0, this, [this] { setWindowState(windowState() | Qt::WindowMaximized); });
 
+    // The rates, the settings file and the microphone's level: a round of
+    // the device task, which a device that hangs may make last; the window
+    // is built and shown meanwhile, with the fallback values.
+    freq_echant_defaut = freq_echant_selectionnee = kFallbackSampleRate;
     determiner_frequence_maxi();
-    lire_fichier_parametres();
-    freq_echant_selectionnee = freq_echant_defaut;
-    changer_volume_micro(volume_micro_selectionne);
 
     centre = new QWidget(this);
     setCentralWidget(centre);
@@ -121,13 +124,13 @@ App::App(AppServices services) : services_(std::move(services)) {
 }
 
 App::~App() {
-    // Tasks still running stop with the window; a task waiting for this
-    // thread is released rather than waited for. (Outside tests the process
-    // ends at once on closing, without stopping anything.)
-    tache_enregistrement_.reset();
-    tache_lecture_.reset();
-    tache_micro_.reset();
-    // The acquisition's runner, a child of the window, ends its task first.
+    // Tasks still running are asked to stop and abandoned: nothing they hand
+    // over runs any more, and nothing waits for them. (Outside tests the
+    // process ends at once on closing.)
+    calcul_spectre_.reset();
+    for (auto* t : {&tache_un_micro_, &tache_lecture_, &tache_test_micro_, &tache_chargement_,
+                    &tache_sonotheque_})
+        t->reset();
     delete thread_enregistrement;
     thread_enregistrement = nullptr;
 }
@@ -186,6 +189,8 @@ void App::lire_images() {
         {&App::icone_principe_vert, "principe_vert"},
         {&App::icone_proposer_blanc, "proposer_blanc"},
         {&App::icone_proposer_vert, "proposer_vert"},
+        {&App::icone_mesures_blanc, "mesures_blanc"},
+        {&App::icone_mesures_vert, "mesures_vert"},
     };
     for (const Icone& i : icones)
         this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);
@@ -216,7 +221,7 @@ void App::ajuster_taille_minimale() {
     if (windowHandle() && !windowHandle()->frameMargins().isNull())
         cadre = windowHandle()->frameMargins();
     const QRect zone = ecran->availableGeometry();
-    const TaillePicture t = taille_minimale_fenetre(
+    const Taille t = taille_minimale_fenetre(
         zone.width(), zone.height(), cadre.left() + cadre.right(), cadre.top() + cadre.bottom());
     if (minimumSize() != QSize(t.largeur, t.hauteur)) setMinimumSize(t.largeur, t.hauteur);
 }
@@ -240,7 +245,7 @@ void App::fermer_application() {
     const std::optional<QString> reponse = afficher_message(this, boites::quitter());
     if (!reponse || *reponse != "Oui") return;
     // A recording still running ends with the program (asked, not waited for).
-    if (tache_enregistrement_->busy()) tache_enregistrement_->request_stop();
+    if (tache_un_micro_->busy()) tache_un_micro_->request_stop();
     services_.terminer_processus(0);
 }
 
@@ -253,4 +258,11 @@ void App::centrer_toplevel(QWidget* toplevel, int width_toplevel, int height_top
                    g);
     toplevel->resize(g.largeur, g.hauteur);
     toplevel->move(g.x, g.y);
+}
+
+Fenetre_dialogue* App::ouvrir_dialogue(const QString& nom, int largeur, int hauteur, bool modal,
+                                       std::function<void()> fermer) {
+    return nouveau_dialogue(this, nom, {largeur, hauteur, modal, couleur_fond, scaleFactor},
+                            std::move(fermer),
+                            [this](QWidget* w, int l, int h) { centrer_toplevel(w, l, h); });
 }

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/signal_conditioning.h"
@@ -32,6 +34,8 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class Fenetre_dialogue;
+class FenetreMesures;
+struct MesuresSession;
 class VolumeSlider;
 class Tooltip;
 class QCustomPlot;
@@ -43,12 +47,14 @@ class SpanSelector;
 class WaveformPlottable;
 class CursorOverlay;
 class QTimer;
+class QProgressDialog;
 class DeltaTLabel;
-class SpectrumWorker;
+class SpectrumTasks;
 struct SpectrumResult;
 struct PlotMouseEvent;
 
 class AudioDevice;
+struct ProbedRates;
 class MinMaxSummary;
 class MessageBox;
 
@@ -114,10 +120,21 @@ public:
 
     // ---- Dialog conventions ----
     void centrer_toplevel(QWidget* toplevel_a_centrer, int width_toplevel, int height_toplevel);
+    // A new dialog over the window, made up and centred the program's way,
+    // with an empty grid (see nouveau_dialogue); `fermer` is its close operation.
+    Fenetre_dialogue* ouvrir_dialogue(const QString& nom, int largeur, int hauteur, bool modal,
+                                      std::function<void()> fermer);
 
     // ---- Audio devices and settings ----
+    // Starts the round of the device task that asks which rates the device
+    // accepts, reads the settings file (lire_fichier_parametres) and sets the
+    // microphone's level; the fallback rate stands until it ends.
     void determiner_frequence_maxi();
-    void lire_fichier_parametres();
+    // Takes the settings from the settings file's bytes, read by that round.
+    void lire_fichier_parametres(const std::optional<std::string>& octets);
+    // Where that round looks for the settings file, the first found counting:
+    // the user's own copy, then the one beside the program.
+    static std::vector<std::filesystem::path> fichiers_parametres();
     // Both ask the devices anew, which a device that hangs can make last
     // seconds: they run as a task, and `suite` runs on the main thread once
     // `probleme_avec_micro` and `latence` hold the result.
@@ -127,44 +144,55 @@ public:
 
     // ---- Signal and waveform ----
     void ouvrir_fichier_audio();
-    void lire_fichier_audio(const QString& filename);
+    // Starts reading the file as a task and returns at once; the sound is
+    // drawn, or the failure told, when the task ends, and then `fin` runs.
+    // False, and nothing started, for an empty name or while the guarded
+    // commands are blocked.
+    bool lire_fichier_audio(const QString& filename, std::function<void()> fin = {});
     // Conditions `data` here, then draws it as dessiner_son does.
     void maj_graphique_onde_sonore();
     // Draws `data`, conditioned and summarised beforehand (off this thread for
     // long sounds), and refreshes what depends on it.
     void dessiner_son(const SonPrepare& son);
     // Opens `chemin` as the open button does after its dialog (also for a
-    // file given on the command line or dropped on the window).
-    void ouvrir_chemin(const QString& chemin);
+    // file given on the command line or dropped on the window); the open
+    // button's busy twin, laid by the caller, goes when the reading ends.
+    // False when no reading started (the caller takes the twin off then).
+    bool ouvrir_chemin(const QString& chemin);
     // Number of samples of the Signal; 1 or less means no sound.
     std::int64_t nombre_echantillons() const { return data ? std::int64_t(data->size()) : 0; }
 
     // ---- Microphone recording ----
     void enregistrer_avec_micro();
     // The recording worker: from the opening of the stream to its end.
-    void enregistrement_un_micro(const TaskRunner::Context& tache, int rate);
+    // Runs on the worker: it reaches the window only through the task's
+    // post and run_on_main, and owns the rest (so does every worker below).
+    void enregistrement_un_micro(const TaskRunner::Context& tache,
+                                 std::shared_ptr<AudioDevice> audio, RecorderOptions options,
+                                 int rate);
     // Stops the stream and makes what it recorded the Signal: all of it, or
     // what came before a fault. `garde_annoncee` is what the user was told
-    // at a fault (kept or not), false also when the window is closing;
-    // nothing when the stop was asked, and a fault found only then is told.
+    // at a fault (kept or not); nothing when the stop was asked, and a fault
+    // found only then is told.
     void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                         std::optional<bool> garde_annoncee);
 
     // ---- Playback and WAV export ----
     // True while a playback runs or a file loads: the guarded commands (open,
     // microphone, save, spectrum, ...) then do nothing.
-    bool commandes_bloquees() const { return is_ecouter_signal || chargement_en_cours_; }
+    bool commandes_bloquees() const { return is_ecouter_signal || tache_chargement_->busy(); }
     void ecouter_signal();
     void thread_ecouter_signal_audio(const TaskRunner::Context& tache,
+                                     std::shared_ptr<AudioDevice> audio,
                                      std::shared_ptr<const std::vector<double>> samples,
                                      std::int64_t premier, std::int64_t nombre, int rate);
     void stop_lecture();
     void sauvegarder_signal_wav();
-    // Processes events until the playback, recording and microphone tasks
-    // have ended (tests).
+    // Processes events until the playback, recording, device and loading
+    // tasks have ended (tests).
     void attendre_travaux();
     // The tasks of the recording and the playback (tests reach their pauses).
-    TaskRunner& tache_enregistrement() { return *tache_enregistrement_; }
+    TaskRunner& tache_un_micro() { return *tache_un_micro_; }
     TaskRunner& tache_lecture() { return *tache_lecture_; }
 
     // ---- Sound library ----
@@ -198,7 +226,8 @@ public:
 
     // ---- Two-microphone acquisition ----
     void acquisition();
-    void acquisition_deux_micros(const TaskRunner::Context& tache);
+    void acquisition_deux_micros(const TaskRunner::Context& tache,
+                                 std::shared_ptr<AudioDevice> audio);
     // Runs on the acquisition's worker; false when the window went meanwhile.
     bool decompte(int num_of_secs, const TaskRunner::Context& tache);
     void creation_toplevel_decompte();
@@ -228,6 +257,13 @@ public:
     // Places span_vitesse from the earlier arrival of the clap to the later
     // one, as a drag would; a message when no clear clap is found.
     void proposer_selection_vitesse();
+
+    // ---- Table of measurements of the speed screen ----
+    void toplevel_mesures_vitesse();
+    void fermer_toplevel_mesures_vitesse();
+    // The Δt of the span shown on the speed graph, in seconds as its label
+    // shows it; nothing without a span.
+    std::optional<double> delta_t_selection_vitesse() const;
 
     // ---- State (names as the program's documentation gives them) ----
     QString couleur_fond = "#353535";
@@ -352,6 +388,10 @@ public:
     Mes_Boutons* btn_principe = nullptr;
     Mes_Boutons* btn_proposer_selection = nullptr;
     QPixmap icone_proposer_blanc, icone_proposer_vert;
+    Mes_Boutons* btn_mesures_vitesse = nullptr;
+    QPixmap icone_mesures_blanc, icone_mesures_vert;
+    // The table of measurements, while open.
+    QPointer<FenetreMesures> mesures_toplevel;
 
     // The countdown window.
     QWidget* fenetre_decompte = nullptr;
@@ -428,7 +468,6 @@ private:
     void construire_ecran_vitesse();
     void lier_touches();
     void ajuster_taille_minimale();
-    void set_status_text(const QString& texte);
     void construire_spectre();
     void spectre_partie_visible();
     void demander_spectre(std::int64_t premier, std::int64_t nombre);
@@ -439,28 +478,45 @@ private:
     // Shows or takes off the sign of a spectrum computation that lasts.
     void montrer_calcul_spectre(bool oui);
 
-    void ouvrir_boite_enregistrement();
+    // The recording box, with the time and level read from `mesure`.
+    void ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate);
     void fermer_boite_enregistrement();
     void echec_enregistrement();
     void construire_graphique_vitesse();
+    void construire_bouton_mesures_vitesse();
     void fin_acquisition();
     void placer_centre_vitesse(QWidget* w);
 
     AppServices services_;
-    // Destroyed first of all (see ~App): their tasks use the members below.
-    std::unique_ptr<TaskRunner> tache_enregistrement_ = std::make_unique<TaskRunner>();
+    // The tasks of the window (see TaskRunner): the one-microphone recording,
+    // the playback, the device's questions, the reading of a sound file and of
+    // the library's list. The
+    // acquisition's is thread_enregistrement, the spectra's calcul_spectre_.
+    std::unique_ptr<TaskRunner> tache_un_micro_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_lecture_ = std::make_unique<TaskRunner>();
-    std::unique_ptr<TaskRunner> tache_micro_ = std::make_unique<TaskRunner>();
-    // Asked while a microphone test runs: served by the next one.
+    std::unique_ptr<TaskRunner> tache_test_micro_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_chargement_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_sonotheque_ = std::make_unique<TaskRunner>();
+    // Asked while a round of the device task runs: served by the next one.
+    struct TourAppareils;
     std::vector<std::function<void()>> suites_test_micro_;
     std::optional<int> niveau_micro_demande_;
+    bool sonde_demandee_ = false;
     void lancer_test_micro();
+    void fin_tour_appareils(const TourAppareils& tour);
+    void appliquer_frequences(const ProbedRates& frequences);
     QPointer<MessageBox> boite_enregistrement_;
+    // What the table of measurements holds, for the whole session.
+    std::shared_ptr<MesuresSession> mesures_session_;
     // What a failed recording gives back (main thread).
     int rate_avant_enregistrement_ = 0;
     QString titre_avant_enregistrement_;
-    bool chargement_en_cours_ = false;  // a file is being read
-    std::unique_ptr<SpectrumWorker> calcul_spectre_;
+    struct Chargement;
+    QPointer<QProgressDialog> progression_chargement_;
+    void ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement);
+    void fermer_progression_chargement();
+    void fin_chargement(Chargement& chargement);
+    std::unique_ptr<SpectrumTasks> calcul_spectre_;
     std::uint64_t generation_spectre_affichee_ = 0;
     QTimer* minuterie_calcul_spectre_ = nullptr;
     // Title of the sound now loaded, given back when a new one can't be read.

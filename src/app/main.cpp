@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
         return *statut;
 
     taire_avertissements();
+    parler_francais();
     QApplication application(argc, argv);
     application.setApplicationName("Vel_turi");
     application.setDesktopFileName("fr.vel_turi.Vel_turi");  // the menu entry, for the taskbar icon

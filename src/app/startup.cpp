@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QtGlobal>
+#include <clocale>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/command_line/analyse_command.h"
+#include "app/command_line/delay_command.h"
 
 std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
                                        const std::vector<std::string>& arguments, std::ostream& out,
@@ -25,6 +27,8 @@ std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
             return std::nullopt;
         case ModeLancement::analyse:
             return run_analyse(arguments, out, err);
+        case ModeLancement::delai:
+            return run_delay(arguments, out, err);
         case ModeLancement::aide:
             out << texte_aide();
             return 0;
@@ -53,7 +57,20 @@ void taire_avertissements() {
     if (!std::getenv("VEL_TURI_DEBUG")) qInstallMessageHandler(filtre_messages);
 }
 
+void parler_francais() {
+    // LC_ALL would override the categories below; the character set it gave stays.
+    if (const QByteArray tout = qgetenv("LC_ALL"); !tout.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("LC_CTYPE")) qputenv("LC_CTYPE", tout);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_NUMERIC", "fr_FR.UTF-8");
+    qputenv("LC_TIME", "fr_FR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+}
+
 QTranslator* charger_traductions_qt() {
+    // The C library reads and writes numbers with a point whatever Qt set.
+    std::setlocale(LC_NUMERIC, "C");
     auto* traducteur = new QTranslator(QCoreApplication::instance());
     const QString dossiers[] = {QCoreApplication::applicationDirPath() + "/translations",
                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
@@ -78,6 +95,6 @@ void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
     if (fichier.isEmpty()) return;
     app.affichage_analyse_onde_sonore();
     app.btn_ouvrir_rouge->placer_dans_grille();
-    app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier));
-    app.btn_ouvrir_rouge->retirer_de_grille();
+    if (!app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier)))
+        app.btn_ouvrir_rouge->retirer_de_grille();
 }

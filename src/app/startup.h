@@ -21,6 +21,12 @@ std::optional<int> lancer_sans_fenetre(const LigneDeCommande& ligne,
 // Keeps the libraries' own warnings off the console.
 void taire_avertissements();
 
+// Makes Qt speak French whatever the system's language, before the application
+// object exists: Qt's dialogs write sizes and dates by the system's locale,
+// which Qt reads from the environment when it starts, and file types by the
+// default locale.
+void parler_francais();
+
 // Installs Qt's own French translations (the file dialogs' and message boxes'
 // buttons and labels) when they are found: beside the program in
 // "translations", or where Qt keeps them. Returns the translator installed, or

@@ -59,8 +59,10 @@ public:
     // Records `frames` frames of two channels at `rate` from the default input
     // device, with `suggested_latency` seconds, and returns when all are in.
     // `interleaved` then holds frames × 2 samples (left, right, left, ...).
+    // A `stop` request ends it early with an error.
     virtual AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
-                                     std::vector<float>& interleaved) = 0;
+                                     std::vector<float>& interleaved,
+                                     std::stop_token stop = {}) = 0;
 
     // Starts playing `samples` (one channel) at `rate` on the default output
     // device and returns at once; a playback already running is stopped first.

@@ -26,6 +26,7 @@ AudioError MonoRecorder::start(AudioDevice& device, int rate) {
             kMinRingSamples, static_cast<std::size_t>(options_.ring_seconds * rate));
         ring_ = std::make_unique<SpscRing<float>>(ring_samples);
         gaps_ = std::make_unique<SpscRing<Gap>>(kGapSlots);
+        meter_ = std::make_shared<InputMeter>();
     } catch (const std::bad_alloc&) {
         return "not enough memory to record";
     }
@@ -121,6 +122,7 @@ RecordingResult MonoRecorder::stop() {
 void MonoRecorder::on_block(const float* samples, std::int64_t frames,
                             std::int64_t lost_before) noexcept {
     if (!recording_.load(std::memory_order_acquire) || frames <= 0) return;
+    meter_->add_block(samples, frames, lost_before);
     auto note_gap = [this](std::int64_t n) {
         if (n <= 0) return;
         if (pending_gap_.count == 0) pending_gap_.position = pushed_;
@@ -226,6 +228,7 @@ void MonoRecorder::drain_loop() {
             out_of_memory_ = true;
             recording_ = false;
             lock.lock();
+            lost_changed_.notify_all();
             break;
         }
         const std::int64_t blocks = blocks_.load(std::memory_order_acquire);
@@ -239,5 +242,11 @@ void MonoRecorder::drain_loop() {
             lost_ = true;
         }
         lock.lock();
+        if (device_lost()) lost_changed_.notify_all();
     }
+}
+
+bool MonoRecorder::wait_for_loss(std::stop_token stop) {
+    std::unique_lock lock(drain_mutex_);
+    return lost_changed_.wait(lock, stop, [this] { return device_lost(); });
 }

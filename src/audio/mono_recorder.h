@@ -13,10 +13,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "audio/audio_device.h"
+#include "audio/input_meter.h"
 #include "audio/spsc_ring.h"
 
 struct RecorderOptions {
@@ -65,7 +67,12 @@ public:
     // itself, or no block for `stall_timeout`) or has run out of memory;
     // stop() will then fail.
     bool device_lost() const { return lost_.load() || out_of_memory_.load(); }
+    // Blocks until the device is lost (true) or `stop` is requested (false).
+    bool wait_for_loss(std::stop_token stop);
     std::int64_t dropped_blocks() const { return dropped_.load(); }
+    // The meter of the recording started last (frames so far, peak), fed by
+    // the callback; it outlives the recorder. Null before the first start().
+    std::shared_ptr<InputMeter> meter() const { return meter_; }
 
 private:
     // Where frames went missing: `count` frames before the frame that would
@@ -89,6 +96,7 @@ private:
     AudioDevice* device_ = nullptr;
     std::unique_ptr<SpscRing<float>> ring_;
     std::unique_ptr<SpscRing<Gap>> gaps_;
+    std::shared_ptr<InputMeter> meter_;
     // Audio thread only (read by stop() once the stream is closed).
     std::uint64_t pushed_ = 0;
     Gap pending_gap_;
@@ -109,5 +117,6 @@ private:
     std::thread drain_thread_;
     std::mutex drain_mutex_;  // drain thread's sleep only; never the callback
     std::condition_variable drain_wake_;
+    std::condition_variable_any lost_changed_;
     bool drain_quit_ = false;
 };

@@ -6,83 +6,22 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <shared_mutex>
-#include <string_view>
 #include <thread>
 #include <utility>
 
-#if defined(__linux__) && __has_include(<alsa/asoundlib.h>)
-#include <alsa/asoundlib.h>
-#define VT_QUIET_ALSA 1
-#endif
-#if defined(__linux__) && __has_include(<jack/jack.h>)
-#include <jack/jack.h>
-#define VT_QUIET_JACK 1
-#endif
-#if defined(__GLIBC__)
-#include <unistd.h>
-#endif
-
-namespace {
-
-#ifdef VT_QUIET_ALSA
-void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
-#endif
-#ifdef VT_QUIET_JACK
-void quiet_jack(const char*) {}
-#endif
-
-// Enumerating the devices makes ALSA and its JACK plugin print screens of
-// warnings; the program reports sound trouble in its own words instead.
-void silence_library_noise() {
-#ifdef VT_QUIET_ALSA
-    snd_lib_error_set_handler(&quiet_alsa);
-#endif
-#ifdef VT_QUIET_JACK
-    jack_set_error_function(&quiet_jack);
-    jack_set_info_function(&quiet_jack);
-#endif
-    silence_portaudio_messages();
-}
-
-AudioError pa_error(const char* what, PaError err) {
-    return std::string(what) + ": " + Pa_GetErrorText(err);
-}
-
-const AudioError kNoAnswer = "the sound device does not answer";
-
-#if defined(__GLIBC__)
-// PortAudio prints its failed checks with fprintf on the standard error, one
-// line per call, and offers no way to turn them off in a release build. So
-// does the database under JACK's metadata (loaded by ALSA's JACK plugin),
-// whose missing files of an ordinary user it reports at every start.
-bool is_portaudio_message(std::string_view text) {
-    const bool failed_check = text.find("Expression '") != std::string_view::npos &&
-                              text.find("' failed in '") != std::string_view::npos;
-    const bool jack_database = text.find("jack_db") != std::string_view::npos &&
-                               text.find("__db.") != std::string_view::npos;
-    return failed_check || jack_database;
-}
-
-ssize_t filtered_stderr_write(void*, const char* buffer, size_t size) {
-    if (!is_portaudio_message(std::string_view(buffer, size))) {
-        for (size_t done = 0; done < size;) {
-            const ssize_t n = ::write(2, buffer + done, size - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-    }
-    return static_cast<ssize_t>(size);
-}
-#endif
+#include "audio/port_audio_calls.h"
 
 // One playback's samples and progress, shared by its stream's callbacks and
 // whoever waits for it; it lives until its stream is closed.
 struct Playback {
     explicit Playback(std::vector<float> s) : samples(std::move(s)) {}
     std::vector<float> samples;
+    // Silence played after the samples, as long as the output's latency and
+    // a margin: the stream ends only once the last sample has been heard,
+    // rather than when it was handed to the system. Set before the start.
+    std::size_t tail = 0;
     std::size_t pos = 0;  // audio thread only
     std::atomic<std::size_t> played{0};
     std::atomic<std::int64_t> blocks{0};
@@ -105,6 +44,8 @@ struct InputStream {
         while (in_callback.load() > 0) std::this_thread::yield();
     }
 };
+
+namespace {
 
 int input_block(const void* input, void*, unsigned long frames,
                 const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags flags, void* user) {
@@ -131,138 +72,24 @@ int output_block(const void*, void* output, unsigned long frames, const PaStream
     auto* p = static_cast<Playback*>(user);
     auto* out = static_cast<float*>(output);
     const std::size_t size = p->samples.size();
-    const std::size_t n = std::min<std::size_t>(frames, size - p->pos);
-    std::copy_n(p->samples.data() + p->pos, n, out);
-    std::fill(out + n, out + frames, 0.0f);
-    p->pos += n;
-    p->played.store(p->pos);
+    const std::size_t from_samples =
+        p->pos < size ? std::min<std::size_t>(frames, size - p->pos) : 0;
+    std::copy_n(p->samples.data() + std::min(p->pos, size), from_samples, out);
+    std::fill(out + from_samples, out + frames, 0.0f);
+    p->pos += frames;
+    p->played.store(std::min(p->pos, size));
     p->blocks.fetch_add(1);
-    return p->pos >= size ? paComplete : paContinue;
+    return p->pos >= size + p->tail ? paComplete : paContinue;
 }
 
 void output_finished(void* user) { static_cast<Playback*>(user)->done.store(true); }
 
-}  // namespace
-
-void silence_portaudio_messages() {
-#if defined(__GLIBC__)
-    static const bool installed = [] {
-        cookie_io_functions_t io{nullptr, &filtered_stderr_write, nullptr, nullptr};
-        FILE* filtered = fopencookie(nullptr, "w", io);
-        if (!filtered) return false;
-        setvbuf(filtered, nullptr, _IOLBF, 4096);  // one write per line
-        std::fflush(stderr);
-        stderr = filtered;
-        return true;
-    }();
-    (void)installed;
-#endif
-}
-
-struct PortAudioDevice::Impl {
-    PortAudioTimeouts timeouts;
-
-    // The state below. Held only briefly, never across a call that may hang.
-    mutable std::mutex mutex;
-    bool initialised = false;
-    bool refreshing = false;
-    std::optional<InputInfo> input_info;  // of the last enumeration
-    int open_streams = 0;                 // also those still closing in the background
-    int background = 0;                   // calls still running on threads of their own
-    std::condition_variable background_done;
-
-    PaStream* input = nullptr;
-    std::shared_ptr<InputStream> input_state;
-    PaStream* output = nullptr;
-    std::shared_ptr<Playback> playback;
-
-    // Shared by the stream calls, exclusive for (re-)initialisation.
-    std::shared_timed_mutex library;
-
-    void initialise() {
-        silence_library_noise();
-        const bool ok = Pa_Initialize() == paNoError;
-        std::optional<InputInfo> info;
-        if (ok) {
-            const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-            const PaDeviceInfo* d = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-            if (d) info = InputInfo{d->maxInputChannels, d->defaultHighInputLatency};
-        }
-        std::lock_guard lock(mutex);
-        initialised = ok;
-        input_info = info;
-    }
-
-    bool is_initialised() const {
-        std::lock_guard lock(mutex);
-        return initialised;
-    }
-
-    void stream_closed() {
-        std::lock_guard lock(mutex);
-        --open_streams;
-    }
-};
-
-namespace {
-
-using ImplPtr = std::shared_ptr<PortAudioDevice::Impl>;
-
-// Runs `job` on a detached thread that the destructor waits for (bounded).
-void run_in_background(const ImplPtr& impl, std::function<void()> job) {
-    {
-        std::lock_guard lock(impl->mutex);
-        ++impl->background;
-    }
-    std::thread([impl, job = std::move(job)] {
-        job();
-        std::lock_guard lock(impl->mutex);
-        --impl->background;
-        impl->background_done.notify_all();
-    }).detach();
-}
-
-// Runs `job` on a thread of its own, holding the library (shared, or
-// exclusive), and waits for it at most the answer timeout. Returns whether it
-// finished in time; when it didn't, `late` runs on that thread after it.
-bool run_bounded(const ImplPtr& impl, std::function<void()> job, std::function<void()> late = {},
-                 bool exclusive = false) {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-        bool given_up = false;
-    };
-    auto state = std::make_shared<State>();
-    run_in_background(impl, [impl, state, job = std::move(job), late = std::move(late), exclusive] {
-        std::unique_lock<std::shared_timed_mutex> unique(impl->library, std::defer_lock);
-        std::shared_lock<std::shared_timed_mutex> shared(impl->library, std::defer_lock);
-        if (exclusive)
-            unique.lock();
-        else
-            shared.lock();
-        job();
-        bool given_up = false;
-        {
-            std::lock_guard lock(state->mutex);
-            state->done = true;
-            given_up = state->given_up;
-        }
-        state->changed.notify_all();
-        if (given_up && late) late();
-    });
-    std::unique_lock lock(state->mutex);
-    if (state->changed.wait_for(lock, impl->timeouts.answer_timeout, [&] { return state->done; }))
-        return true;
-    state->given_up = true;
-    return false;
-}
-
 // Records `frames` stereo frames with blocking reads; `done` counts them as
-// they come, for whoever watches for a device that stops answering.
+// they come, for whoever watches for a device that stops answering. Ends
+// early, with an error, once `cancel` is set.
 AudioError read_stereo(PortAudioDevice::Impl& impl, int rate, std::int64_t frames,
                        double suggested_latency, std::vector<float>& buffer,
-                       std::atomic<std::int64_t>& done) {
+                       std::atomic<std::int64_t>& done, const std::atomic<bool>& cancel) {
     std::shared_lock library(impl.library, std::defer_lock);
     if (!library.try_lock_for(impl.timeouts.answer_timeout)) return kNoAnswer;
     const PaDeviceIndex device = Pa_GetDefaultInputDevice();
@@ -289,6 +116,10 @@ AudioError read_stereo(PortAudioDevice::Impl& impl, int rate, std::int64_t frame
     }
     constexpr std::int64_t kChunk = 4096;
     for (std::int64_t n = 0; done.load() < frames && !result; done.fetch_add(n)) {
+        if (cancel.load()) {
+            result = "stopped";
+            break;
+        }
         n = std::min(kChunk, frames - done.load());
         err = Pa_ReadStream(stream, buffer.data() + done.load() * 2, static_cast<unsigned long>(n));
         // An overflow only means that some input was lost before this read.
@@ -304,7 +135,14 @@ AudioError read_stereo(PortAudioDevice::Impl& impl, int rate, std::int64_t frame
 
 PortAudioDevice::PortAudioDevice(PortAudioTimeouts timeouts) : impl_(std::make_shared<Impl>()) {
     impl_->timeouts = timeouts;
-    impl_->initialise();
+    // PortAudio's initialisation enumerates the devices, which a stalled
+    // sound server never lets end: it runs on a thread of its own, and the
+    // calls wait for it at most the answer timeout.
+    impl_->initialising = true;
+    run_in_background(impl_, [impl = impl_] {
+        std::unique_lock library(impl->library);
+        impl->initialise();
+    });
 }
 
 PortAudioDevice::~PortAudioDevice() {
@@ -312,8 +150,8 @@ PortAudioDevice::~PortAudioDevice() {
     close_input();
     std::unique_lock lock(impl_->mutex);
     // A device that still hangs keeps the library (the process is ending).
-    if (!impl_->background_done.wait_for(lock, impl_->timeouts.answer_timeout,
-                                         [this] { return impl_->background == 0; }))
+    if (!impl_->changed.wait_for(lock, impl_->timeouts.answer_timeout,
+                                 [this] { return impl_->background == 0; }))
         return;
     const bool initialised = impl_->initialised;
     lock.unlock();
@@ -321,7 +159,10 @@ PortAudioDevice::~PortAudioDevice() {
     if (initialised) Pa_Terminate();
 }
 
-bool PortAudioDevice::initialised() const { return impl_->is_initialised(); }
+bool PortAudioDevice::initialised() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->initialised;
+}
 
 bool PortAudioDevice::refresh() {
     {
@@ -330,36 +171,51 @@ bool PortAudioDevice::refresh() {
         impl_->refreshing = true;
     }
     auto ok = std::make_shared<std::atomic<bool>>(false);
-    const bool in_time = run_bounded(
-        impl_,
-        [impl = impl_.get(), ok] {
-            if (impl->is_initialised()) Pa_Terminate();
-            impl->initialise();
-            *ok = impl->is_initialised();
+    auto job = [impl = impl_, ok] {
+        // Decided here, with the library held exclusively: a stream opened
+        // since the check above must not be closed under its owner.
+        bool streams = false;
+        {
             std::lock_guard lock(impl->mutex);
-            impl->refreshing = false;
-        },
-        {}, true);
-    return in_time && *ok;
+            streams = impl->open_streams > 0;
+        }
+        if (!streams) {
+            if (impl->initialised) Pa_Terminate();
+            impl->initialise();
+            *ok = impl->initialised;
+        }
+        std::lock_guard lock(impl->mutex);
+        impl->refreshing = false;
+    };
+    const CallResult call = run_bounded(impl_, job, {}, true);
+    if (call == CallResult::refused) {
+        std::lock_guard lock(impl_->mutex);
+        impl_->refreshing = false;
+    }
+    return call == CallResult::answered && *ok;
 }
 
 bool PortAudioDevice::is_output_rate_supported(int rate) {
-    std::shared_lock library(impl_->library, std::defer_lock);
-    if (!library.try_lock_for(impl_->timeouts.answer_timeout)) return false;
-    if (!impl_->is_initialised() || rate <= 0) return false;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice) return false;
-    const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
-    if (!info) return false;
-    PaStreamParameters params{device, 1, paFloat32, info->defaultLowOutputLatency, nullptr};
-    return Pa_IsFormatSupported(nullptr, &params, rate) == paFormatIsSupported;
+    if (rate <= 0) return false;
+    auto supported = std::make_shared<std::atomic<bool>>(false);
+    const CallResult call = run_bounded(impl_, [impl = impl_, rate, supported] {
+        if (!impl->initialised) return;
+        const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+        if (device == paNoDevice) return;
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
+        if (!info) return;
+        PaStreamParameters params{device, 1, paFloat32, info->defaultLowOutputLatency, nullptr};
+        *supported = Pa_IsFormatSupported(nullptr, &params, rate) == paFormatIsSupported;
+    });
+    return call == CallResult::answered && supported->load();
 }
 
 bool PortAudioDevice::is_stereo_input_rate_supported(int rate) {
-    if (!impl_->is_initialised() || rate <= 0) return false;
+    if (rate <= 0) return false;
     // Asking opens the device, which a stalled server never answers.
     auto supported = std::make_shared<std::atomic<bool>>(false);
-    const bool in_time = run_bounded(impl_, [rate, supported] {
+    const CallResult call = run_bounded(impl_, [impl = impl_, rate, supported] {
+        if (!impl->initialised) return;
         const PaDeviceIndex device = Pa_GetDefaultInputDevice();
         if (device == paNoDevice) return;
         const PaDeviceInfo* info = Pa_GetDeviceInfo(device);
@@ -367,12 +223,14 @@ bool PortAudioDevice::is_stereo_input_rate_supported(int rate) {
         PaStreamParameters params{device, 2, paFloat32, info->defaultHighInputLatency, nullptr};
         *supported = Pa_IsFormatSupported(&params, nullptr, rate) == paFormatIsSupported;
     });
-    return in_time && supported->load();
+    return call == CallResult::answered && supported->load();
 }
 
 std::optional<InputInfo> PortAudioDevice::default_input() {
+    if (!impl_->ready()) return std::nullopt;
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->initialised) return std::nullopt;
+    // What the last enumeration found can't be trusted while the device hangs.
+    if (!impl_->initialised || impl_->hanging > 0) return std::nullopt;
     return impl_->input_info;
 }
 
@@ -380,50 +238,19 @@ AudioError PortAudioDevice::open_input(int rate, InputCallback callback) {
     auto state = std::make_shared<InputStream>();
     state->callback = std::move(callback);
     state->rate = rate;
+    if (!impl_->ready()) return "PortAudio is not initialised";
     {
         std::lock_guard lock(impl_->mutex);
-        if (!impl_->initialised) return "PortAudio is not initialised";
         if (impl_->input) return "an input stream is already open";
-        ++impl_->open_streams;
     }
-    struct Result {
-        AudioError error;
-        PaStream* stream = nullptr;
-    };
-    auto r = std::make_shared<Result>();
-    const bool in_time = run_bounded(
-        impl_,
-        [r, state, rate] {
-            const PaDeviceIndex device = Pa_GetDefaultInputDevice();
-            const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-            if (!info) {
-                r->error = "no default input device";
-                return;
-            }
-            PaStreamParameters params{device, 1, paFloat32, info->defaultHighInputLatency, nullptr};
-            const PaError err =
-                Pa_OpenStream(&r->stream, &params, nullptr, rate, paFramesPerBufferUnspecified,
-                              paClipOff, &input_block, state.get());
-            if (err != paNoError) {
-                r->stream = nullptr;
-                r->error = pa_error("opening the input stream", err);
-            }
-        },
-        [r, state, impl = impl_] {
-            state->disable();
-            if (r->stream) Pa_CloseStream(r->stream);
-            impl->stream_closed();
-        });
-    if (!in_time) {
-        state->disable();
-        return kNoAnswer;
-    }
-    if (r->error) {
-        impl_->stream_closed();
-        return r->error;
+    const OpenedStream opened =
+        open_default_stream(impl_, StreamDirection::input, rate, &input_block, state);
+    if (opened.error) {
+        state->disable();  // a stream opened late is closed without calling back
+        return opened.error;
     }
     std::lock_guard lock(impl_->mutex);
-    impl_->input = r->stream;
+    impl_->input = opened.stream;
     impl_->input_state = state;
     return std::nullopt;
 }
@@ -436,7 +263,9 @@ AudioError PortAudioDevice::start_input() {
     }
     if (!stream) return "no input stream is open";
     auto err = std::make_shared<PaError>(paNoError);
-    if (!run_bounded(impl_, [stream, err] { *err = Pa_StartStream(stream); })) return kNoAnswer;
+    if (run_bounded(impl_, [stream, err] { *err = Pa_StartStream(stream); }) !=
+        CallResult::answered)
+        return kNoAnswer;
     if (*err != paNoError) return pa_error("starting the input stream", *err);
     return std::nullopt;
 }
@@ -451,13 +280,13 @@ AudioError PortAudioDevice::stop_input() {
     }
     if (!stream) return "no input stream is open";
     auto err = std::make_shared<PaError>(paNoError);
-    const bool in_time = run_bounded(
+    const CallResult call = clean_up(
         impl_, [stream, err] { *err = Pa_StopStream(stream); },
         [stream, state, impl = impl_] {
             Pa_CloseStream(stream);
             impl->stream_closed();
         });
-    if (!in_time) {
+    if (call != CallResult::answered) {
         // Given up: the stream is closed in the background when it answers.
         state->disable();
         std::lock_guard lock(impl_->mutex);
@@ -479,11 +308,11 @@ AudioError PortAudioDevice::close_input() {
         state = std::exchange(impl_->input_state, nullptr);
     }
     if (!stream) return "no input stream is open";
-    const bool in_time = run_bounded(impl_, [stream, state, impl = impl_] {
+    const CallResult call = clean_up(impl_, [stream, state, impl = impl_] {
         Pa_CloseStream(stream);
         impl->stream_closed();
     });
-    if (!in_time) {
+    if (call != CallResult::answered) {
         state->disable();
         return kNoAnswer;
     }
@@ -497,22 +326,25 @@ bool PortAudioDevice::input_running() {
 }
 
 AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double suggested_latency,
-                                          std::vector<float>& interleaved) {
+                                          std::vector<float>& interleaved, std::stop_token stop) {
     if (frames < 0) return "negative frame count";
-    if (!impl_->is_initialised()) return "PortAudio is not initialised";
+    if (!impl_->ready()) return "PortAudio is not initialised";
+    if (impl_->unresponsive()) return kNoAnswer;
     // The blocking reads run on a thread of their own, watched from here: a
     // server that stops answering would hold a read until it comes back.
     struct Reading {
         std::vector<float> buffer;
         std::atomic<std::int64_t> done{0};
+        std::atomic<bool> cancel{false};
         std::mutex mutex;
-        std::condition_variable changed;
+        std::condition_variable_any changed;
         bool finished = false;
         AudioError error;
     };
     auto r = std::make_shared<Reading>();
     run_in_background(impl_, [impl = impl_, r, rate, frames, suggested_latency] {
-        AudioError error = read_stereo(*impl, rate, frames, suggested_latency, r->buffer, r->done);
+        AudioError error =
+            read_stereo(*impl, rate, frames, suggested_latency, r->buffer, r->done, r->cancel);
         {
             std::lock_guard lock(r->mutex);
             r->error = std::move(error);
@@ -527,14 +359,19 @@ AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double 
     std::unique_lock lock(r->mutex);
     auto last_progress = Clock::now();
     std::int64_t seen = 0;
-    while (
-        !r->changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return r->finished; })) {
+    while (!r->changed.wait_for(lock, stop, std::chrono::milliseconds(100),
+                                [&] { return r->finished; })) {
+        if (stop.stop_requested()) {
+            r->cancel = true;  // the reading thread ends after its current read
+            return "stopped";
+        }
         const std::int64_t done = r->done.load();
         const auto now = Clock::now();
         if (done != seen) {
             seen = done;
             last_progress = now;
         } else if (now - last_progress > patience) {
+            r->cancel = true;
             return kNoAnswer;  // the reading thread ends on its own when the device answers
         }
     }
@@ -545,57 +382,20 @@ AudioError PortAudioDevice::record_stereo(int rate, std::int64_t frames, double 
 
 AudioError PortAudioDevice::play(std::vector<float> samples, int rate) {
     stop_playback();
-    if (!impl_->is_initialised()) return "PortAudio is not initialised";
+    if (!impl_->ready()) return "PortAudio is not initialised";
     if (samples.empty()) return std::nullopt;  // nothing to hear: ended at once
     auto playback = std::make_shared<Playback>(std::move(samples));
-    {
-        std::lock_guard lock(impl_->mutex);
-        ++impl_->open_streams;
-    }
-    struct Result {
-        AudioError error;
-        PaStream* stream = nullptr;
-    };
-    auto r = std::make_shared<Result>();
-    const bool in_time = run_bounded(
-        impl_,
-        [r, playback, rate] {
-            const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-            const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
-            if (!info) {
-                r->error = "no default output device";
-                return;
-            }
-            // The high latency keeps a busy machine from breaking the sound up.
-            PaStreamParameters params{device, 1, paFloat32, info->defaultHighOutputLatency,
-                                      nullptr};
-            PaError err =
-                Pa_OpenStream(&r->stream, nullptr, &params, rate, paFramesPerBufferUnspecified,
-                              paClipOff, &output_block, playback.get());
-            if (err != paNoError) {
-                r->stream = nullptr;
-                r->error = pa_error("opening the output stream", err);
-                return;
-            }
-            Pa_SetStreamFinishedCallback(r->stream, &output_finished);
-            err = Pa_StartStream(r->stream);
-            if (err != paNoError) {
-                Pa_CloseStream(r->stream);
-                r->stream = nullptr;
-                r->error = pa_error("starting the output stream", err);
-            }
-        },
-        [r, playback, impl = impl_] {
-            if (r->stream) Pa_CloseStream(r->stream);
-            impl->stream_closed();
+    const OpenedStream opened = open_default_stream(
+        impl_, StreamDirection::output, rate, &output_block, playback,
+        [playback, rate](PaStream* stream) {
+            Pa_SetStreamFinishedCallback(stream, &output_finished);
+            const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+            const double latency = info ? info->outputLatency : 0.0;
+            playback->tail = static_cast<std::size_t>(std::ceil((latency + 0.05) * rate));
         });
-    if (!in_time) return kNoAnswer;
-    if (r->error) {
-        impl_->stream_closed();
-        return r->error;
-    }
+    if (opened.error) return opened.error;
     std::lock_guard lock(impl_->mutex);
-    impl_->output = r->stream;
+    impl_->output = opened.stream;
     impl_->playback = playback;
     return std::nullopt;
 }
@@ -644,11 +444,11 @@ AudioError PortAudioDevice::wait_playback(std::stop_token stop) {
         impl_->output = nullptr;
         impl_->playback = nullptr;
     }
-    const bool in_time = run_bounded(impl_, [stream, playback, impl = impl_] {
+    const CallResult call = clean_up(impl_, [stream, playback, impl = impl_] {
         Pa_CloseStream(stream);  // aborts a running stream first
         impl->stream_closed();
     });
-    if (!in_time && !result) result = kNoAnswer;
+    if (call != CallResult::answered && !result) result = kNoAnswer;
     return result;
 }
 
@@ -662,7 +462,7 @@ void PortAudioDevice::stop_playback() {
     }
     if (!stream) return;
     playback->stopped.store(true);
-    run_bounded(impl_, [stream, playback, impl = impl_] {
+    clean_up(impl_, [stream, playback, impl = impl_] {
         Pa_CloseStream(stream);
         impl->stream_closed();
     });

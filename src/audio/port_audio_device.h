@@ -41,7 +41,7 @@ public:
 
     bool is_stereo_input_rate_supported(int rate) override;
     AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
-                             std::vector<float>& interleaved) override;
+                             std::vector<float>& interleaved, std::stop_token stop = {}) override;
 
     AudioError play(std::vector<float> samples, int rate) override;
     AudioError wait_playback(std::stop_token stop = {}) override;

@@ -221,8 +221,11 @@ const std::vector<std::string>& sound_file_extensions() {
     return extensions;
 }
 
-SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
-                              std::int64_t block_frames, const MemoryProbe& memory_probe) {
+namespace {
+
+// The first `kept` channels of the file, interleaved.
+SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& progress,
+                            std::int64_t block_frames, int kept, const MemoryProbe& memory_probe) {
     if (utf8_path.empty()) return failure(SoundFileProblem::no_name, "no file name");
     const MemoryProbe memory = memory_probe ? memory_probe : MemoryProbe(available_memory_bytes);
     try {
@@ -237,6 +240,11 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         }
         if (info.channels < 1 || info.samplerate < 1)
             return failure(SoundFileProblem::damaged, "invalid channels or rate");
+        if (info.channels < kept) {
+            SoundFileData few = failure(SoundFileProblem::damaged, "not enough channels");
+            few.channels = info.channels;
+            return few;
+        }
 
         SoundFileData d;
         d.channels = info.channels;
@@ -245,12 +253,13 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         std::vector<double>& out = *d.samples;
         // A count the file can hold is checked before anything is read: a
         // sound that can't fit is refused at once, not after minutes of
-        // reading that end with the system killing the program.
+        // reading that end with the system killing the program. The samples
+        // then go straight into room taken once.
         if (const std::optional<std::int64_t> claimed = plausible_frames(path, info)) {
-            const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed));
+            const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed) * kept);
             const std::optional<std::uint64_t> available = memory();
             if (!fits_in_available_memory(needed, available)) return too_large(needed, available);
-            out.reserve(static_cast<std::size_t>(*claimed));
+            out.reserve(static_cast<std::size_t>(*claimed) * kept);
             prefer_huge_pages(out);
         }
 
@@ -263,16 +272,25 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         for (;;) {
             const sf_count_t got = sf_readf_double(file.get(), buffer.data(), block);
             if (got <= 0) break;
-            SoundFileData refusal;
-            if (!grow_to_hold(out, out.size() + static_cast<std::size_t>(got), memory, refusal))
-                return refusal;
-            for (sf_count_t i = 0; i < got; ++i) {
-                const double v = buffer[static_cast<std::size_t>(i * channels)];
-                out.push_back(std::isfinite(v) ? v : 0.0);
+            // The kept channels to the front of the buffer, non-finite
+            // samples as silence; then appended in one copy.
+            const std::size_t n = static_cast<std::size_t>(got) * kept;
+            double* b = buffer.data();
+            if (kept == channels) {
+                for (std::size_t i = 0; i < n; ++i) b[i] = b[i] - b[i] == 0.0 ? b[i] : 0.0;
+            } else {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i)
+                    for (int c = 0; c < kept; ++c) {
+                        const double v = b[i * channels + c];
+                        b[i * kept + c] = v - v == 0.0 ? v : 0.0;
+                    }
             }
+            SoundFileData refusal;
+            if (!grow_to_hold(out, out.size() + n, memory, refusal)) return refusal;
+            out.insert(out.end(), b, b + n);
             if (progress) {
                 const double done = known_length
-                                        ? std::min(1.0, static_cast<double>(out.size()) /
+                                        ? std::min(1.0, static_cast<double>(out.size() / kept) /
                                                             static_cast<double>(info.frames))
                                         : 0.0;
                 if (!progress(done)) {
@@ -291,13 +309,24 @@ SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& 
         }
         // A header that claimed far more frames than were read leaves spare room.
         if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
-        d.frames = static_cast<std::int64_t>(out.size());
+        d.frames = static_cast<std::int64_t>(out.size()) / kept;
         return d;
     } catch (const std::bad_alloc&) {
         return too_large(0, memory());
     } catch (const std::exception& e) {
         return failure(SoundFileProblem::damaged, e.what());
     }
+}
+
+}  // namespace
+
+SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
+                              std::int64_t block_frames, const MemoryProbe& memory) {
+    return read_channels(utf8_path, progress, block_frames, 1, memory);
+}
+
+SoundFileData read_two_channels(const std::string& utf8_path) {
+    return read_channels(utf8_path, {}, 65536, 2, {});
 }
 
 bool write_wav_16(const std::string& utf8_path, std::span<const double> samples, int samplerate,

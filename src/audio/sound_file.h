@@ -72,6 +72,11 @@ using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress = {},
                               std::int64_t block_frames = 65536, const MemoryProbe& memory = {});
 
+// Reads the first two channels of the file at `utf8_path`, interleaved (left,
+// right, ...), the same way; a file with one channel gives an error, with
+// `channels` set.
+SoundFileData read_two_channels(const std::string& utf8_path);
+
 // Writes `samples` (full scale 1.0) as a 16-bit PCM mono WAV at `samplerate`.
 // Samples beyond full scale are clipped, not wrapped. No sample gives a valid
 // file without samples. The file is written whole or not at all: an existing

@@ -2,6 +2,7 @@
 #include "plot/figure_setup.h"
 
 #include <QGridLayout>
+#include <QLocale>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -92,6 +93,11 @@ void placeFigure(QWidget* panel, QCustomPlot* figure, QWidget* toolbar,
 
 QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style) {
     plot->setBackground(Qt::white);
+    // Tick labels with a decimal point, like every readout of the program, whatever
+    // the locale ("0.2", never "0,2"), and no group separator.
+    QLocale numbers(QLocale::C);
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    plot->setLocale(numbers);
     styleAxis(plot, plot->xAxis, style.xLabel, style.xLabelPaddingPoints, style);
     styleAxis(plot, plot->yAxis, style.yLabel, style.yLabelPaddingPoints, style);
     plot->yAxis->setTickLabels(style.yTickLabels);

@@ -41,8 +41,8 @@ struct FigureStyle {
 // Title 20 pt bold above the axes, axis labels 16 pt bold, tick labels 10 pt, ticks
 // outwards, major grid in QCustomPlot's default style, minor ticks and a minor grid
 // "#333333" at opacity 0.6, dotted, 0.5 pt wide; top and right axes drawn as a frame
-// without ticks; white background. Call once per plot; returns the title (null
-// without one).
+// without ticks; white background; numbers with a decimal point under every locale.
+// Call once per plot; returns the title (null without one).
 QCPTextElement* setupFigure(QCustomPlot* plot, const FigureStyle& style);
 
 // The title made by setupFigure (null before).

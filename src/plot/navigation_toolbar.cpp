@@ -187,9 +187,11 @@ void NavigationToolbar::addWidgetBeforeReadout(QWidget* widget, int marginLeft, 
     m_beforeReadout->addWidget(withMargins(widget, marginLeft, marginRight, this));
 }
 
-void NavigationToolbar::setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames) {
+void NavigationToolbar::setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames,
+                                     VisiblePoints visible) {
     m_csvSource = source;
     m_csvColumns = columnNames;
+    m_csvVisible = std::move(visible);
 }
 
 bool NavigationToolbar::saveTo(const QString& path, PlotFileFormat format) {
@@ -197,7 +199,8 @@ bool NavigationToolbar::saveTo(const QString& path, PlotFileFormat format) {
         if (m_csvExporter) return m_csvExporter(path, csvFlavourOf(format));
         QCPAbstractPlottable* source = m_csvSource;
         if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
-        return saveVisibleCsv(m_plot, path, source, m_csvColumns, csvFlavourOf(format));
+        return saveVisibleCsv(m_plot, path, source, m_csvColumns, csvFlavourOf(format),
+                              m_csvVisible);
     }
     return savePlotPicture(m_plot, path, format);
 }

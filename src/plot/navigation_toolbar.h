@@ -63,8 +63,11 @@ public:
     void addWidgetBeforeReadout(QWidget* widget, int marginLeft = 0, int marginRight = 0);
 
     // CSV export of the points of `source` in the visible range (by default the plot's
-    // first plottable), under the header `columnNames`, e.g. {"temps (s)", "amplitude"}.
-    void setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames);
+    // first plottable), under the header `columnNames`, e.g. {"temps (s)", "amplitude"};
+    // `visible` decides which points of a WaveformPlottable are visible (see
+    // saveVisibleCsv).
+    void setCsvSource(QCPAbstractPlottable* source, const QStringList& columnNames,
+                      VisiblePoints visible = {});
     // A table of another shape (several curves, more columns): `exporter` writes it,
     // for instance with CsvWriter, and says whether the file was written.
     using CsvExporter = std::function<bool(const QString& path, CsvFlavour flavour)>;
@@ -123,6 +126,7 @@ private:
     std::function<QString(double, double)> m_formatter;
     QPointer<QCPAbstractPlottable> m_csvSource;
     QStringList m_csvColumns = {QStringLiteral("x"), QStringLiteral("y")};
+    VisiblePoints m_csvVisible;
     CsvExporter m_csvExporter;
     QString m_saveDirectory;
     std::function<void(const QString&)> m_saveFailed;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "plot/waveform_plottable.h"
 
@@ -182,16 +183,23 @@ bool writeCsvColumns(const QString& path, CsvFlavour flavour, const QStringList&
 }
 
 bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
-                    const QStringList& columnNames, CsvFlavour flavour) {
+                    const QStringList& columnNames, CsvFlavour flavour,
+                    const VisiblePoints& visiblePoints) {
     if (!source || columnNames.size() != 2) return false;
     const QCPRange visible = source->keyAxis() ? source->keyAxis()->range() : plot->xAxis->range();
     if (auto* waveform = qobject_cast<const WaveformPlottable*>(source)) {
         CsvWriter csv(path, flavour);
         if (!csv.open(columnNames)) return false;
-        const auto [first, last] = waveform->indexRange(visible.lower, visible.upper);
+        auto [first, end] = waveform->indexRange(visible.lower, visible.upper);
+        ++end;
+        if (visiblePoints)
+            std::tie(first, end) =
+                visiblePoints(visible.lower, visible.upper, waveform->pointCount());
         if (waveform->summary()) {
             const std::vector<double>& v = *waveform->summary()->values();
-            for (int64_t i = first; i <= last; ++i)
+            first = std::max<int64_t>(first, 0);
+            end = std::min<int64_t>(end, waveform->pointCount());
+            for (int64_t i = first; i < end; ++i)
                 csv.row({waveform->grid().x(i), v[i] * waveform->valueScale()});
         }
         return csv.commit();

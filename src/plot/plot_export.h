@@ -6,10 +6,12 @@
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Files a graph can be saved to: four pictures and the two forms of CSV.
@@ -85,9 +87,19 @@ private:
 bool writeCsvColumns(const QString& path, CsvFlavour flavour, const QStringList& columnNames,
                      const std::vector<std::span<const double>>& columns);
 
-// Writes the points of `source` whose key lies in the visible horizontal range of the
-// plot, one row per point (key, value) under the header `columnNames` (two names,
-// e.g. {"temps (s)", "amplitude"}). `source` is a WaveformPlottable or a QCPGraph.
-// False when the source is of another kind or the file could not be written.
+// Which points of a WaveformPlottable of `count` points the visible key range
+// [lower, upper] covers: indices first .. end - 1. A program gives the rule by
+// which it plays or saves a visible part, so that its CSV holds the very same
+// points.
+using VisiblePoints =
+    std::function<std::pair<int64_t, int64_t>(double lower, double upper, int64_t count)>;
+
+// Writes the points of `source` in the visible horizontal range of the plot, one row
+// per point (key, value) under the header `columnNames` (two names, e.g.
+// {"temps (s)", "amplitude"}). `source` is a WaveformPlottable or a QCPGraph. The
+// points are those whose key lies in the range, or for a WaveformPlottable those
+// that `visible` gives when it is set. False when the source is of another kind or
+// the file could not be written.
 bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
-                    const QStringList& columnNames, CsvFlavour flavour);
+                    const QStringList& columnNames, CsvFlavour flavour,
+                    const VisiblePoints& visible = {});

@@ -31,8 +31,8 @@ std::filesystem::path settings_file_path();
 // Reads "paramètres.txt" from the working directory and parses it.
 SettingsValues load_settings_file(const std::vector<int>& supported_samplerates);
 
-// Reads and parses the first of `candidates` that exists (the user's own
-// settings file, then the one beside the program): only that one, even when
-// it can't be read, which gives the fallback values.
-SettingsValues load_settings_file(const std::vector<int>& supported_samplerates,
-                                  const std::vector<std::filesystem::path>& candidates);
+// The bytes of the first of `candidates` that exists (the user's own settings
+// file, then the one beside the program): only that one, even when it can't
+// be read (nothing then, which gives the fallback values).
+std::optional<std::string> read_first_settings_file(
+    const std::vector<std::filesystem::path>& candidates);

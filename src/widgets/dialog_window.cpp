@@ -47,3 +47,27 @@ void appliquer_etapes_dialogue(QDialog* d, const EtapesDialogue& e,
     });
     d->setWindowModality(e.modal ? Qt::ApplicationModal : Qt::NonModal);
 }
+
+Fenetre_dialogue* nouveau_dialogue(QWidget* fenetre, const QString& nom,
+                                   const EtapesDialogue& etapes, std::function<void()> fermer,
+                                   const std::function<void(QWidget*, int, int)>& centrer) {
+    auto* d = new Fenetre_dialogue(fenetre, std::move(fermer));
+    d->setObjectName(nom);
+    appliquer_etapes_dialogue(d, etapes, centrer);
+    QGridLayout* g = grille_dialogue(d);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(0);
+    return d;
+}
+
+QGridLayout* grille_dialogue(Fenetre_dialogue* dialogue) {
+    return qobject_cast<QGridLayout*>(dialogue->layout());
+}
+
+void detruire_dialogue(QPointer<Fenetre_dialogue>& dialogue) {
+    if (dialogue) {
+        dialogue->hide();
+        dialogue->deleteLater();
+    }
+    dialogue = nullptr;
+}

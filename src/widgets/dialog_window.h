@@ -4,7 +4,10 @@
 // and the window manager's close request routed to the dialog's own close
 // operation.
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+
+class QGridLayout;
 
 class Fenetre_dialogue : public QDialog {
     Q_OBJECT
@@ -31,3 +34,14 @@ struct EtapesDialogue {
 // window's centring operation).
 void appliquer_etapes_dialogue(QDialog* dialogue, const EtapesDialogue& etapes,
                                const std::function<void(QWidget*, int, int)>& centrer);
+
+// A dialog opened the program's way: a new Fenetre_dialogue named `nom` over
+// `fenetre`, with the dialog steps applied, and a grid without margins or
+// spacing for its content. `fermer` is its close operation.
+Fenetre_dialogue* nouveau_dialogue(QWidget* fenetre, const QString& nom,
+                                   const EtapesDialogue& etapes, std::function<void()> fermer,
+                                   const std::function<void(QWidget*, int, int)>& centrer);
+QGridLayout* grille_dialogue(Fenetre_dialogue* dialogue);
+
+// Hides and destroys the dialog, if there is one, and forgets it.
+void detruire_dialogue(QPointer<Fenetre_dialogue>& dialogue);

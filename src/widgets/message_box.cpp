@@ -3,13 +3,44 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 
 #include "widgets/data_path.h"
+
+// The title bar of a box without window-manager frame: its title, and a drag
+// on it moves the box as the window manager's bar would.
+class MessageBox::BarreTitre : public QLabel {
+public:
+    BarreTitre(const QString& titre, QWidget* parent) : QLabel(titre, parent) {
+        setObjectName("barre_titre");
+        setAlignment(Qt::AlignCenter);
+        setFixedHeight(28);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return QLabel::mousePressEvent(event);
+        // The window manager moves it when it can; otherwise the drag below.
+        if (window()->windowHandle() && window()->windowHandle()->startSystemMove()) return;
+        depart_ = event->globalPosition().toPoint() - window()->pos();
+        glisse_ = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (glisse_) window()->move(event->globalPosition().toPoint() - depart_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { glisse_ = false; }
+
+private:
+    QPoint depart_;
+    bool glisse_ = false;
+};
 
 namespace {
 
@@ -31,8 +62,10 @@ QPixmap icone_de(const QString& nom, QWidget* w) {
 MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(parent), spec_(spec) {
     setObjectName("vt_message_box");
     setWindowTitle(spec.titre);
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
-    if (spec.bouton_fermeture) flags |= Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = spec.bouton_fermeture
+                                ? Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                                      Qt::WindowCloseButtonHint
+                                : Qt::Dialog | Qt::FramelessWindowHint;
     // Over a dialog that stays on top, a box must too, or it opens under it.
     if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         flags |= Qt::WindowStaysOnTopHint;
@@ -41,7 +74,12 @@ MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(pa
     setStyleSheet(
         "MessageBox { background-color: white; border-radius: 5px; }"
         "QLabel { font-family: 'Calibri'; font-size: 16px; font-weight: bold; color: black;"
-        " background: transparent; }");
+        " background: transparent; }"
+        // Without the window manager's frame, the box's edge and title bar.
+        "MessageBox[sans_cadre=\"true\"] { border: 1px solid #8c8c8c; }"
+        "QLabel#barre_titre { background-color: #e6e6e6; color: #333333;"
+        " border-top-left-radius: 5px; border-top-right-radius: 5px; }");
+    setProperty("sans_cadre", !spec.bouton_fermeture);
 
     auto* haut = new QHBoxLayout;
     auto* icone = new QLabel(this);
@@ -56,7 +94,10 @@ MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(pa
     texte->setMaximumWidth(spec.retour_ligne);
     texte->setContentsMargins(spec.marge, 0, spec.marge, 0);
     texte->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    haut->addWidget(texte, 1);
+    colonne_texte_ = new QVBoxLayout;
+    colonne_texte_->setSpacing(8);
+    colonne_texte_->addWidget(texte, 1);
+    haut->addLayout(colonne_texte_, 1);
 
     auto* bas = new QHBoxLayout;
     bas->addStretch(1);
@@ -85,9 +126,21 @@ MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(pa
 
     auto* tout = new QVBoxLayout(this);
     tout->setContentsMargins(16, 16, 16, 12);
+    if (!spec.bouton_fermeture) {
+        tout->setContentsMargins(1, 1, 1, 12);
+        tout->addWidget(new BarreTitre(spec.titre, this));
+        tout->addSpacing(15);
+        haut->setContentsMargins(15, 0, 15, 0);
+        bas->setContentsMargins(15, 0, 15, 0);
+    }
     tout->addLayout(haut, 1);
     tout->addSpacing(10);
     tout->addLayout(bas);
+}
+
+void MessageBox::ajouter_sous_texte(QWidget* widget) {
+    widget->setParent(this);
+    colonne_texte_->addWidget(widget);
 }
 
 std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& spec) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class QVBoxLayout;
+
 struct MessageBoxSpec {
     QString titre;
     QString texte;
@@ -16,6 +18,10 @@ struct MessageBoxSpec {
     int largeur_bouton = 50;
     int retour_ligne = 400;  // wrap length of the text, px
     int marge = 20;          // horizontal margin each side of the text, px
+    // false: no close control at all. Window managers may ignore a request
+    // for a title bar without its close button (Openbox does), so such a box
+    // has no window-manager frame and draws its own title bar, by which it
+    // is moved.
     bool bouton_fermeture = true;
     bool attend = false;
     bool couleurs_par_defaut = false;  // keep the toolkit's button colours
@@ -28,9 +34,13 @@ public:
     const MessageBoxSpec& spec() const { return spec_; }
     // The text of the button that closed the box, or nothing.
     std::optional<QString> reponse() const { return reponse_; }
+    // Puts `widget` under the box's text, in the text's column.
+    void ajouter_sous_texte(QWidget* widget);
 
 private:
+    class BarreTitre;
     MessageBoxSpec spec_;
+    QVBoxLayout* colonne_texte_ = nullptr;
     std::optional<QString> reponse_;
 };
 

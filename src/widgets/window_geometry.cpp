@@ -33,8 +33,8 @@ bool lire_geometrie(const std::string& texte, Geometrie& g) {
     return true;
 }
 
-TaillePicture ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ratio) {
-    TaillePicture t;
+Taille ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ratio) {
+    Taille t;
     if (hauteur_boite > 0 && static_cast<double>(largeur_boite) / hauteur_boite > ratio) {
         t.hauteur = hauteur_boite;
         t.largeur = static_cast<int>(t.hauteur * ratio);
@@ -45,8 +45,8 @@ TaillePicture ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ra
     return t;
 }
 
-TaillePicture taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible,
-                                      int largeur_cadre, int hauteur_cadre) {
+Taille taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible, int largeur_cadre,
+                               int hauteur_cadre) {
     // Some size is kept whatever the screen claims, so that the window stays usable.
     return {std::clamp(largeur_disponible - largeur_cadre, 320, 1024),
             std::clamp(hauteur_disponible - hauteur_cadre, 240, 768)};

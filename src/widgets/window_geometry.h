@@ -22,17 +22,19 @@ struct Geometrie {
 // Parses "WxH+X+Y" (signs on both offsets); false on anything else.
 bool lire_geometrie(const std::string& texte, Geometrie& resultat);
 
-struct TaillePicture {
+// A width and a height, in pixels.
+// A width and a height, in pixels.
+struct Taille {
     int largeur = 0;
     int hauteur = 0;
 };
 
 // The largest size of ratio `ratio` (width / height) that fits the box,
 // each side truncated to a whole pixel.
-TaillePicture ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ratio);
+Taille ajuster_dans_boite(int largeur_boite, int hauteur_boite, double ratio);
 
 // Smallest size of the main window: 1024 x 768, less where the screen's
 // available area (less the window manager's frame around the window) is
 // smaller, so that the whole window with its title bar fits on the screen.
-TaillePicture taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible,
-                                      int largeur_cadre, int hauteur_cadre);
+Taille taille_minimale_fenetre(int largeur_disponible, int hauteur_disponible, int largeur_cadre,
+                               int hauteur_cadre);

@@ -3,29 +3,18 @@
 #include <qcustomplot.h>
 
 #include <QPushButton>
+#include <fstream>
 
 #include "app_fixture.h"
 #include "audio/sound_file.h"
+#include "plot/navigation_toolbar.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {
 
 class Audio : public AppTest {
 protected:
-    void ouvrir_ton(double secondes = 2.0, int rate = 44100) {
-        const std::string chemin = dossier.file("ton.wav");
-        write_test_sound(
-            chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, std::int64_t(secondes * rate),
-            [rate](std::int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 440.0 * i / rate); });
-        fichier_a_ouvrir = QString::fromStdString(chemin);
-        app->ouvrir_fichier_audio();
-    }
     std::vector<float> bloc(int n, float valeur = 0.25f) { return std::vector<float>(n, valeur); }
-    QString dernier_message() {
-        const auto b = boites_ouvertes();
-        return b.empty() ? QString() : b.back()->spec().texte;
-    }
-    TempDir dossier;
 };
 
 const QString kMessageMicro =
@@ -148,7 +137,7 @@ TEST_F(Audio, PlaysExactlyTheVisiblePart) {
     EXPECT_FALSE(app->is_ecouter_signal);
     fermer_boites();
 
-    ouvrir_ton(2.0);
+    ouvrir_ton(2.0, 44100);
     app->fig1->xAxis->setRange(0.5, 1.5);
     app->btn_haut_parleur->click();
     app->attendre_travaux();
@@ -163,7 +152,7 @@ TEST_F(Audio, PlaysExactlyTheVisiblePart) {
 TEST_F(Audio, WhileAPlaybackRunsTheGuardedCommandsDoNothing) {
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ouvrir_ton(1.0);
+    ouvrir_ton(1.0, 44100);
     const auto avant = app->data;
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
@@ -194,13 +183,46 @@ TEST_F(Audio, WhileAPlaybackRunsTheGuardedCommandsDoNothing) {
 TEST_F(Audio, APlaybackThatCannotStartSaysSoAndGivesBackTheCommands) {
     demarrer();
     app->affichage_analyse_onde_sonore();
-    ouvrir_ton(1.0);
+    ouvrir_ton(1.0, 44100);
     audio->set_fail_play(true);
     app->btn_haut_parleur->click();
     app->attendre_travaux();
     EXPECT_FALSE(app->is_ecouter_signal);
     EXPECT_FALSE(app->btn_haut_parleur_rouge->isVisible());
     EXPECT_EQ(dernier_message(), "Lecture du signal sonore impossible !");
+}
+
+// The CSV of the waveform and the WAV file of the same view hold the same
+// samples, from the same first one, whatever the view's limits.
+TEST_F(Audio, CsvAndWavOfAViewHoldTheSameSamples) {
+    demarrer();
+    app->affichage_analyse_onde_sonore();
+    ouvrir_ton(3.0);
+    const struct {
+        double t0, t1;
+    } vues[] = {{2.172727, 2.718077}, {0.5, 1.5}, {-0.3, 0.00005}, {2.9, 3.5}};
+    int n = 0;
+    for (const auto& v : vues) {
+        app->fig1->xAxis->setRange(v.t0, v.t1);
+        const std::string base = dossier.file("vue" + std::to_string(n++));
+        fichier_a_enregistrer = QString::fromStdString(base + ".wav");
+        app->btn_enregistrer->click();
+        const SoundFileData wav = read_sound_file(base + ".wav");
+        const std::int64_t frames = wav.ok() ? wav.frames : 0;
+        ASSERT_TRUE(app->toolbar_fig1->saveTo(QString::fromStdString(base + ".csv"),
+                                              PlotFileFormat::CsvStandard));
+        std::ifstream csv(base + ".csv");
+        std::string ligne;
+        std::getline(csv, ligne);
+        std::vector<double> temps;
+        while (std::getline(csv, ligne))
+            temps.push_back(std::stod(ligne.substr(0, ligne.find(','))));
+        ASSERT_EQ(std::int64_t(temps.size()), frames) << v.t0 << " .. " << v.t1;
+        if (frames == 0) continue;
+        const std::int64_t premier = std::int64_t(std::max(0.0, std::trunc(v.t0 * 44100)));
+        EXPECT_EQ(temps.front(), double(premier) / 44100) << v.t0;
+        EXPECT_NEAR((*wav.samples)[0], (*app->data)[std::size_t(premier)], 1.0 / 32768);
+    }
 }
 
 TEST_F(Audio, SavesTheVisiblePartAsWav) {
@@ -211,7 +233,7 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     EXPECT_EQ(dialogues_ouverts, 0);
     fermer_boites();
 
-    ouvrir_ton(2.0);
+    ouvrir_ton(2.0, 44100);
     app->fig1->xAxis->setRange(0.5, 1.5);
     fichier_a_enregistrer = QString::fromStdString(dossier.file("partie"));
     app->btn_enregistrer->click();

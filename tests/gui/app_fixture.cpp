@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <cmath>
 
 void AppTest::SetUp() {
     services.terminer_processus = [this](int s) { statut_fin = s; };
@@ -49,6 +50,25 @@ void AppTest::demarrer(int largeur, int hauteur) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     app->attendre_travaux();  // the start-up microphone test and level
+}
+
+void AppTest::ouvrir(const std::string& chemin) {
+    fichier_a_ouvrir = QString::fromStdString(chemin);
+    app->ouvrir_fichier_audio();
+    app->attendre_travaux();
+}
+
+void AppTest::ouvrir_ton(double secondes, int rate) {
+    const std::string chemin = dossier.file("ton.wav");
+    write_test_sound(
+        chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, std::int64_t(secondes * rate),
+        [rate](std::int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 440.0 * i / rate); });
+    ouvrir(chemin);
+}
+
+QString AppTest::dernier_message() {
+    const auto b = boites_ouvertes();
+    return b.empty() ? QString() : b.back()->spec().texte;
 }
 
 std::vector<MessageBox*> AppTest::boites_ouvertes() {

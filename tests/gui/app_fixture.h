@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "support/fake_audio_device.h"
+#include "unit/sound_file_test_files.h"
 #include "widgets/message_box.h"
 
 class AppTest : public ::testing::Test {
@@ -32,8 +33,17 @@ protected:
     // Arranges for the next box to be answered with `bouton`, or closed
     // without an answer when `bouton` is empty.
     static void repondre_prochaine_boite(const QString& bouton);
-    // Processes events until `condition` holds or about five seconds passed.
+    // Processes events until `condition` holds or five seconds of real time
+    // passed (a worker on a loaded machine may take a while to be scheduled).
     static bool attendre_que(const std::function<bool()>& condition);
+
+    // Opens `chemin` with the open button, as the user would, and waits for
+    // the end of its reading.
+    void ouvrir(const std::string& chemin);
+    // Writes a 440 Hz tone of amplitude 0.5 in `dossier`, and opens it.
+    void ouvrir_ton(double secondes = 1.0, int rate = 8000);
+    // The text of the newest message box shown, empty when none is.
+    static QString dernier_message();
 
     std::shared_ptr<FakeAudioDevice> audio = std::make_shared<FakeAudioDevice>();
     std::vector<int> niveaux_micro;  // levels set, in percent
@@ -43,4 +53,5 @@ protected:
     AppServices services;
     std::optional<int> statut_fin;
     std::unique_ptr<App> app;
+    TempDir dossier;
 };

@@ -26,31 +26,25 @@ TEST_F(AppTest, TheLoadingWindowsBarFollowsItsPercentage) {
     };
     demarrer();
     app->affichage_analyse_onde_sonore();
-    TempDir dossier;
     const std::string chemin = dossier.file("ton.wav");
     write_test_sound(chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 8000,
                      [](std::int64_t i, int) { return 0.5 * std::sin(i * 0.3); });
     fichier_a_ouvrir = QString::fromStdString(chemin);
 
-    QString texte;
-    double part_de_la_barre = -1.0;
-    // Runs in the event loop that keeps the window alive during the reading.
-    QTimer::singleShot(0, app.get(), [&] {
-        attendre_que([&] {
-            const QProgressDialog* d = fenetre_de_progression();
-            return d && d->labelText().endsWith("25 %");
-        });
-        if (QProgressDialog* d = fenetre_de_progression()) {
-            texte = d->labelText();
-            const QProgressBar* barre = d->findChild<QProgressBar*>();
-            part_de_la_barre =
-                double(barre->value() - barre->minimum()) / (barre->maximum() - barre->minimum());
-        }
-        relache.set_value();
-    });
-    app->ouvrir_fichier_audio();
-    EXPECT_EQ(texte, "Lecture du fichier audio... 25 %");
-    EXPECT_NEAR(part_de_la_barre, 0.25, 0.01);
+    app->ouvrir_fichier_audio();  // returns at once: the reading goes on meanwhile
+    ASSERT_TRUE(attendre_que([&] {
+        const QProgressDialog* d = fenetre_de_progression();
+        return d && d->labelText().endsWith("25 %");
+    }));
+    const QProgressDialog* d = fenetre_de_progression();
+    const QProgressBar* barre = d->findChild<QProgressBar*>();
+    EXPECT_EQ(d->labelText(), "Lecture du fichier audio... 25 %");
+    EXPECT_NEAR(double(barre->value() - barre->minimum()) / (barre->maximum() - barre->minimum()),
+                0.25, 0.01);
+    relache.set_value();
+    app->attendre_travaux();
+    EXPECT_EQ(fenetre_de_progression(), nullptr);
+    EXPECT_EQ(app->nombre_echantillons(), 8000);
 }
 
 }  // namespace

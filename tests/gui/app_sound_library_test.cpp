@@ -58,11 +58,12 @@ protected:
             if (b->text() == texte) return b;
         return nullptr;
     }
+    // The dialog has gone, and the reading of what it chose has ended.
     bool ferme() {
+        app->attendre_travaux();
         return attendre_que([&] { return !app->sonotheque_toplevel; }) &&
                !app->btn_note_rouge->isVisible() && app->btn_note->isVisible();
     }
-    TempDir dossier;
     QString ancien_dossier;
 };
 

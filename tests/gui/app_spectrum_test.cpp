@@ -33,6 +33,7 @@ protected:
                          });
         fichier_a_ouvrir = QString::fromStdString(chemin);
         app->ouvrir_fichier_audio();
+        app->attendre_travaux();
         app->attendre_spectre();
     }
     // Frequency of the highest point of the spectrum curve.
@@ -63,7 +64,6 @@ protected:
             EXPECT_EQ(lignes, 2);
         }
     }
-    TempDir dossier;
 };
 
 }  // namespace
@@ -221,6 +221,7 @@ TEST_F(Spectre, ANewSoundTakesThePreviousCurveAwayAtOnce) {
                          [](std::int64_t, int) { return 0.5; });
         fichier_a_ouvrir = QString::fromStdString(chemin);
         app->ouvrir_fichier_audio();
+        app->attendre_travaux();
         ASSERT_EQ(app->nombre_echantillons(), 1);
         EXPECT_TRUE(sans_courbe());
         app->attendre_spectre();
@@ -238,8 +239,16 @@ TEST_F(Spectre, ANewSoundTakesThePreviousCurveAwayAtOnce) {
         chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 80000,
         [](std::int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 2000.0 * i / 8000.0); });
     fichier_a_ouvrir = QString::fromStdString(chemin);
-    app->ouvrir_fichier_audio();  // returns with the spectrum asked, not yet drawn
-    EXPECT_TRUE(sans_courbe());
+    clear_dft_plans();
+    {
+        // The new length needs a plan: its spectrum waits while the test
+        // holds the planner, and the new sound is drawn meanwhile.
+        std::unique_lock planificateur(fftw_planner_mutex());
+        app->ouvrir_fichier_audio();
+        app->attendre_travaux();
+        ASSERT_EQ(app->nombre_echantillons(), 80000);
+        EXPECT_TRUE(sans_courbe());
+    }
     app->attendre_spectre();
     EXPECT_NEAR(pic(), 2000.0, 1.0);
 }
@@ -270,7 +279,6 @@ protected:
         return texte && curseur;
     }
     std::chrono::milliseconds delai{20};
-    TempDir dossier;
 };
 
 class SpectreSigneTardif : public SpectreLong {
@@ -282,6 +290,7 @@ protected:
 
 TEST_F(SpectreLong, ALastingComputationShowsABusySignUntilTheCurveIsDrawn) {
     app->ouvrir_fichier_audio();
+    app->attendre_travaux();
     app->attendre_spectre();
     clear_dft_plans();
     {
@@ -318,6 +327,7 @@ TEST_F(SpectreLong, ALastingComputationShowsABusySignUntilTheCurveIsDrawn) {
 
 TEST_F(SpectreSigneTardif, NoSignBeforeTheDelay) {
     app->ouvrir_fichier_audio();
+    app->attendre_travaux();
     app->attendre_spectre();
     clear_dft_plans();
     {

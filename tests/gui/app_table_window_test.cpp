@@ -82,7 +82,6 @@ TEST_F(Table, StaysOpenWhenGoingHome) {
 }
 
 TEST_F(Table, NotOpenedDuringAPlaybackButClosedDuringOne) {
-    TempDir dossier;
     const std::string chemin = dossier.file("ton.wav");
     write_test_sound(
         chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 8000,
@@ -91,6 +90,7 @@ TEST_F(Table, NotOpenedDuringAPlaybackButClosedDuringOne) {
     demarrer();
     app->affichage_analyse_onde_sonore();
     app->ouvrir_fichier_audio();
+    app->attendre_travaux();
     ouvrir();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();

@@ -44,18 +44,6 @@ private:
 
 class Taches : public AppTest {
 protected:
-    void ouvrir_ton(double secondes = 1.0, int rate = 8000) {
-        const std::string chemin = dossier.file("ton.wav");
-        write_test_sound(
-            chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, rate, std::int64_t(secondes * rate),
-            [rate](std::int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 440.0 * i / rate); });
-        fichier_a_ouvrir = QString::fromStdString(chemin);
-        app->ouvrir_fichier_audio();
-    }
-    QString dernier_message() {
-        const auto b = boites_ouvertes();
-        return b.empty() ? QString() : b.back()->spec().texte;
-    }
     // Calls that may hang on a real device were all made away from this thread.
     void aucun_appel_bloquant_ici() {
         for (const std::thread::id fil : audio->hanging_call_threads())
@@ -66,18 +54,6 @@ protected:
                boites_ouvertes().back()->spec().texte == "Enregistrement en cours..." &&
                audio->input_started();
     }
-    // Processes events until `condition` holds, for at most 5 s of real time
-    // (a worker on a loaded machine may take a while to be scheduled).
-    static bool attendre(const std::function<bool()>& condition) {
-        QElapsedTimer t;
-        t.start();
-        while (!condition() && t.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(2ms);
-        }
-        return condition();
-    }
-    TempDir dossier;
 };
 
 }  // namespace
@@ -90,7 +66,7 @@ TEST_F(Taches, ADoubleClickOnTheMicrophoneStartsOneRecording) {
     app->btn_micro->click();
     EXPECT_TRUE(app->btn_micro_rouge->isVisible());
     EXPECT_TRUE(app->is_recording);
-    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
     EXPECT_EQ(boites_ouvertes().size(), 1u);
     audio->deliver(std::vector<float>(100, 0.25f));
     boites_ouvertes().back()->findChild<QPushButton*>()->click();
@@ -111,13 +87,13 @@ TEST_F(Taches, TheMicrophoneTestNeverRunsOnTheMainThread) {
     app->thread_enregistrement->set_wait(
         [](std::chrono::milliseconds, std::stop_token) { return true; });
     app->acquisition();
-    ASSERT_TRUE(attendre([&] { return !app->thread_enregistrement->busy(); }));
+    ASSERT_TRUE(attendre_que([&] { return !app->thread_enregistrement->busy(); }));
     fermer_boites();
     app->changer_volume_micro(40);
     app->retour_accueil_vitesse();
     app->affichage_analyse_onde_sonore();
     app->btn_micro->click();
-    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
     boites_ouvertes().back()->findChild<QPushButton*>()->click();
     app->attendre_travaux();
     fermer_boites();
@@ -125,14 +101,56 @@ TEST_F(Taches, TheMicrophoneTestNeverRunsOnTheMainThread) {
     aucun_appel_bloquant_ici();
 }
 
+// The device's rates are asked at start, and a sound server that hangs may
+// never answer: the window comes up all the same, with the fallback rate.
+TEST_F(Taches, TheWindowComesUpWhileTheDeviceDoesNotAnswer) {
+    audio->set_block_questions(true);
+    Secours secours(5s, [this] { audio->set_block_questions(false); });
+    app = std::make_unique<App>(services);
+    app->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(secours.intervenu());
+    EXPECT_TRUE(app->isVisible());
+    EXPECT_EQ(app->supported_samplerates, std::vector<int>{44100});
+    EXPECT_GT(app->frequence_acquisition, 0);
+    audio->set_block_questions(false);
+    app->attendre_travaux();
+    EXPECT_EQ(app->supported_samplerates, (std::vector<int>{44100, 48000}));
+    EXPECT_EQ(app->frequence_acquisition, 48000);
+    aucun_appel_bloquant_ici();
+}
+
 TEST_F(Taches, ClosingTheWindowDuringARecordingEndsIt) {
     demarrer();
     app->affichage_analyse_onde_sonore();
     app->btn_micro->click();
-    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
     audio->deliver(std::vector<float>(100, 0.25f));
     app.reset();
-    EXPECT_FALSE(audio->input_open());
+    // Its task, abandoned, closes the stream on its own thread.
+    EXPECT_TRUE(attendre_que([&] { return !audio->input_open(); }));
+    aucun_appel_bloquant_ici();
+}
+
+// A two-microphone recording lasts seconds and its device may hang: closing
+// the window asks it to stop and waits for neither.
+TEST_F(Taches, ClosingTheWindowDuringAnAcquisitionDoesNotWaitForTheRecording) {
+    audio->set_input(InputInfo{2, 0.035});
+    demarrer();
+    app->affichage_vitesse_onde_sonore();
+    app->attendre_travaux();
+    fermer_boites();
+    app->thread_enregistrement->set_wait(
+        [](std::chrono::milliseconds, std::stop_token) { return true; });
+    audio->set_block_stereo(true);
+    app->acquisition();
+    ASSERT_TRUE(attendre_que([&] { return audio->stereo_request_count() == 1; }));
+    Secours secours(5s, [this] { audio->set_block_stereo(false); });
+    QElapsedTimer montre;
+    montre.start();
+    app.reset();
+    EXPECT_LT(montre.elapsed(), 1000);
+    EXPECT_FALSE(secours.intervenu());
     aucun_appel_bloquant_ici();
 }
 
@@ -142,12 +160,12 @@ TEST_F(Taches, ClosingTheWindowDuringAPlaybackStopsItWithoutWaitingForTheDevice)
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
     audio->set_block_stop(true);
     Secours secours(5s, [this] { audio->set_block_stop(false); });
     app.reset();
     EXPECT_FALSE(secours.intervenu());
-    EXPECT_FALSE(audio->playing());
+    EXPECT_TRUE(attendre_que([&] { return !audio->playing(); }));
     aucun_appel_bloquant_ici();
 }
 
@@ -159,8 +177,9 @@ TEST_F(Taches, AStopRightAfterThePlaybackStartsIsKept) {
     // Both before the task has reached the device.
     app->btn_haut_parleur->click();
     app->btn_haut_parleur_rouge->click();
-    EXPECT_FALSE(app->is_ecouter_signal);
-    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+    // The guarded commands are free once the stream is closed, not before.
+    EXPECT_TRUE(attendre_que(
+        [&] { return !app->btn_haut_parleur_rouge->isVisible() && !app->is_ecouter_signal; }));
     EXPECT_FALSE(audio->playing());
     audio->stop_playback();  // a sound that played on would block the end of the test
 }
@@ -171,13 +190,13 @@ TEST_F(Taches, TheSpeakerTwinNeverWaitsForTheDevice) {
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
     audio->set_block_stop(true);  // as a server that hangs
     Secours secours(5s, [this] { audio->set_block_stop(false); });
     app->btn_haut_parleur_rouge->click();
     EXPECT_FALSE(secours.intervenu());
-    EXPECT_FALSE(app->is_ecouter_signal);
-    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+    EXPECT_TRUE(attendre_que(
+        [&] { return !app->btn_haut_parleur_rouge->isVisible() && !app->is_ecouter_signal; }));
     EXPECT_FALSE(audio->playing());
     EXPECT_TRUE(boites_ouvertes().empty());
     aucun_appel_bloquant_ici();
@@ -190,12 +209,12 @@ TEST_F(Taches, AStalledPlaybackSaysSoAndGivesBackTheCommands) {
     ouvrir_ton();
     audio->set_block_playback_until_stopped(true);
     app->btn_haut_parleur->click();
-    ASSERT_TRUE(attendre([&] { return audio->playing(); }));
+    ASSERT_TRUE(attendre_que([&] { return audio->playing(); }));
     audio->set_stall(true);
     Secours secours(5s, [this] { audio->set_stall(false); });
     EXPECT_TRUE(
-        attendre([&] { return dernier_message() == "Lecture du signal sonore impossible !"; }));
-    EXPECT_TRUE(attendre([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
+        attendre_que([&] { return dernier_message() == "Lecture du signal sonore impossible !"; }));
+    EXPECT_TRUE(attendre_que([&] { return !app->btn_haut_parleur_rouge->isVisible(); }));
     EXPECT_FALSE(app->is_ecouter_signal);
     EXPECT_FALSE(secours.intervenu());
     aucun_appel_bloquant_ici();
@@ -209,13 +228,13 @@ TEST_F(Taches, AStalledRecordingSaysSoAtOnceAndKeepsThePreviousSound) {
     ouvrir_ton();
     const auto avant = app->data;
     app->btn_micro->click();
-    ASSERT_TRUE(attendre([&] { return boite_enregistrement_ouverte(); }));
+    ASSERT_TRUE(attendre_que([&] { return boite_enregistrement_ouverte(); }));
     audio->deliver(std::vector<float>(100, 0.25f));
     // No block comes any more, and stopping the stream hangs.
     audio->set_stall(true);
     Secours secours(10s, [this] { audio->set_stall(false); });
     // The message comes while the stream still hangs, and the window works.
-    EXPECT_TRUE(attendre([&] { return dernier_message() == kMessageMicro; }));
+    EXPECT_TRUE(attendre_que([&] { return dernier_message() == kMessageMicro; }));
     EXPECT_FALSE(secours.intervenu());
     EXPECT_EQ(boites_ouvertes().size(), 1u);  // the recording box has gone
     EXPECT_FALSE(app->is_recording);
@@ -242,20 +261,14 @@ TEST_F(Taches, TheGuardedCommandsWaitForTheEndOfAReading) {
     ouvrir_ton();
     const int dialogues = dialogues_ouverts;
     retenir = true;
-    bool pendant_la_lecture = false;
-    // Runs in the event loop that keeps the window alive during the reading,
-    // before its progress window turns modal.
-    QTimer::singleShot(0, app.get(), [&] {
-        pendant_la_lecture = true;
-        app->btn_haut_parleur->click();
-        app->btn_micro->click();
-        app->btn_spectre->click();
-        app->btn_enregistrer->click();
-        app->ouvrir_fichier_audio();
-        relache.set_value();
-    });
+    app->ouvrir_fichier_audio();  // returns at once, the reading held
+    // Before its progress window turns modal, the window still takes clicks.
+    app->btn_haut_parleur->click();
+    app->btn_micro->click();
+    app->btn_spectre->click();
+    app->btn_enregistrer->click();
     app->ouvrir_fichier_audio();
-    EXPECT_TRUE(pendant_la_lecture);
+    relache.set_value();
     app->attendre_travaux();
     EXPECT_TRUE(audio->played().empty());
     EXPECT_FALSE(app->is_ecouter_signal);
@@ -277,8 +290,7 @@ TEST_F(Taches, AFifoIsRefusedAtOnce) {
     const auto avant = app->data;
     const std::string fifo = dossier.file("fifo.wav");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    fichier_a_ouvrir = QString::fromStdString(fifo);
-    app->ouvrir_fichier_audio();
+    ouvrir(fifo);
     EXPECT_EQ(dernier_message(), "Lecture du fichier audio impossible !");
     EXPECT_FALSE(app->btn_ouvrir_rouge->isVisible());
     EXPECT_EQ(app->data, avant);

@@ -23,10 +23,12 @@ protected:
         demarrer();
         app->affichage_analyse_onde_sonore();
     }
-    // Opens `chemin` through the open button, as the user would.
+    // Opens `chemin` through the open button, as the user would, and waits
+    // for the end of its reading.
     void ouvrir(const std::string& chemin) {
         fichier_a_ouvrir = QString::fromStdString(chemin);
         app->btn_ouvrir->click();
+        app->attendre_travaux();
     }
     std::string ton(const std::string& nom, double secondes, int rate = 8000) {
         const std::string chemin = dossier.file(nom);
@@ -37,7 +39,6 @@ protected:
         return chemin;
     }
     QString duree() const { return app->text_duree_selection->text(); }
-    TempDir dossier;
 };
 
 }  // namespace

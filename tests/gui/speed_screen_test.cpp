@@ -3,11 +3,13 @@
 // volume dialog.
 #include <qcustomplot.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "plot_test_support.h"
 #include "speed/acquisition_math.h"
 #include "speed/arrival_detection.h"
+#include "support/clap_recordings.h"
 #include "support/synthetic_clap.h"
 #include "widgets/dialog_window.h"
 #include "widgets/grid_place.h"
@@ -41,14 +44,18 @@ protected:
         AppTest::SetUp();
         audio->set_input(InputInfo{2, kLatence});
         demarrer();
-        // The countdown's seconds pass at once, each noting what the window shows.
+        // The countdown's seconds pass at once, each noting what the window
+        // shows (read on the main thread, where the widgets live).
         app->thread_enregistrement->set_wait([this](std::chrono::milliseconds, std::stop_token) {
-            {
-                std::lock_guard lock(mutex);
-                textes.push_back(app->message_decompte->text());
-                visible.push_back(app->fenetre_decompte->isVisible());
-            }
-            while (retenir) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QMetaObject::invokeMethod(
+                app.get(),
+                [this] {
+                    std::lock_guard lock(mutex);
+                    textes.push_back(app->message_decompte->text());
+                    visible.push_back(app->fenetre_decompte->isVisible());
+                },
+                Qt::BlockingQueuedConnection);
+            retenir.wait(true);
             return true;
         });
         app->affichage_vitesse_onde_sonore();
@@ -245,6 +252,7 @@ TEST_F(Speed, SpaceIsIgnoredElsewhereAndDuringAnAcquisition) {
     }));
     QTest::keyClick(app.get(), Qt::Key_Space);
     retenir = false;
+    retenir.notify_all();
     ASSERT_TRUE(attendre_que([this] { return !app->acquisition_en_cours(); }));
     EXPECT_EQ(audio->stereo_request_count(), 1);
     EXPECT_EQ(textes.size(), 3u);
@@ -300,6 +308,86 @@ TEST_F(Speed, ProposalSpansTheTwoArrivals) {
     ASSERT_EQ(boites.size(), 1u);
     EXPECT_EQ(boites[0]->spec().texte, "Aucun claquement n'a été détecté.");
     EXPECT_EQ(app->span_vitesse->minimum(), 10);
+}
+
+// The CSV of the speed graph holds the samples, not the drawing: Micro 1 without
+// the offset that lifts its trace, Micro 2 less its mean without the multiplier.
+TEST_F(Speed, CsvHoldsTheSamplesNotTheDrawing) {
+    audio->set_stereo_data(claquement());
+    ASSERT_TRUE(acquerir());
+    app->spinbox_micro2->stepBy(4);
+    app->fig_vitesse->xAxis->setRange(11990, 12300);
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath("vitesse.csv");
+    ASSERT_TRUE(app->toolbar_fig_vitesse->saveTo(chemin, PlotFileFormat::CsvStandard));
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lignes = QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lignes.size(), 1 + 311);
+    EXPECT_EQ(lignes[0],
+              "position (échantillon),temps (s),Micro 1 (amplitude enregistrée),"
+              "Micro 2 (amplitude enregistrée moins sa moyenne)");
+    const int m2 = app->canal_micro2;
+    const float* garde = app->recording->data() + app->start_rec * 2;
+    for (int r = 1; r < lignes.size(); ++r) {
+        const QStringList v = lignes[r].split(',');
+        ASSERT_EQ(v.size(), 4);
+        const int i = v[0].toInt();
+        EXPECT_EQ(i, 11990 + r - 1);
+        EXPECT_EQ(v[1].toDouble(), double(i) / kRate);
+        EXPECT_EQ(v[2].toDouble(), double(garde[i * 2 + 1 - m2])) << i;
+        EXPECT_EQ(v[3].toDouble(), double(garde[i * 2 + m2])) << i;
+    }
+}
+
+// Classroom recordings: the span where both arrivals are, and a message where
+// there is no span to propose or the proposed one is unsure.
+TEST_F(Speed, ProposalSaysWhatItFound) {
+    struct Cas {
+        unsigned conditions;
+        bool span;
+        const char* message;  // its beginning; null: no message
+    };
+    const Cas cas[] = {
+        {kClipped | kDcOffset | kLeadingZeros, true, nullptr},
+        {kDull | kReverb | kHum, true, nullptr},
+        {kCutByEnd, true, "Le claquement arrive sur le second micro à la fin de l'enregistrement"},
+        {kIdentical, false,
+         "Le claquement est arrivé en même temps sur les deux micros (Δt = 0 s)"},
+        {kOneMicrophone, false, "Le claquement n'a été détecté que par un seul micro."},
+        {kMostlyZeros, false, "Aucun claquement n'a été détecté."},
+    };
+    for (const Cas& c : cas) {
+        const ClapRecording r = clap_recording(c.conditions, kRate);
+        const std::string nom = r.name();
+        audio->set_stereo_data(render_clap(r));
+        // Started directly: the key goes to whichever window the last box left active.
+        app->acquisition();
+        ASSERT_TRUE(attendre_que([this] { return !app->acquisition_en_cours(); })) << nom;
+        ASSERT_FALSE(app->span_vitesse->isShown()) << nom;
+        app->btn_proposer_selection->click();
+        EXPECT_EQ(app->span_vitesse->isShown(), c.span) << nom;
+        if (c.span) {
+            // Positions count from the app's first kept frame.
+            const double premier =
+                double(std::min(r.arrival[0], r.arrival[1]) + r.start_rec - kStart);
+            EXPECT_NEAR(app->span_vitesse->minimum(), premier, 5) << nom;
+            EXPECT_NEAR(app->span_vitesse->maximum() - app->span_vitesse->minimum(),
+                        double(std::abs(r.delay)), 2)
+                << nom;
+            ASSERT_TRUE(app->texte_dt_vitesse->label()) << nom;
+        }
+        const auto boites = boites_ouvertes();
+        if (!c.message) {
+            EXPECT_TRUE(boites.empty()) << nom;
+            continue;
+        }
+        ASSERT_EQ(boites.size(), 1u) << nom;
+        EXPECT_EQ(boites[0]->spec().texte.indexOf(QString::fromUtf8(c.message)), 0)
+            << nom << ": " << boites[0]->spec().texte.toStdString();
+        EXPECT_EQ(boites[0]->spec().titre, "Vel-turi");
+        fermer_boites();
+    }
 }
 
 TEST_F(Speed, PictureFitsTheWindowBox) {

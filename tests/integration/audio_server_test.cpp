@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <thread>
@@ -102,6 +105,34 @@ double rms(const std::vector<double>& x) {
     return x.empty() ? 0 : std::sqrt(sum / x.size());
 }
 
+// Polls `condition` until it holds or `limit` passed.
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& condition) {
+    const auto end = Clock::now() + limit;
+    while (!condition() && Clock::now() < end) std::this_thread::sleep_for(5ms);
+    return condition();
+}
+
+// Whether a client of the sound server has a stream of this kind open
+// ("sink-inputs": playing, "source-outputs": recording); the server's own
+// loopbacks have no client.
+bool client_stream_open(const std::string& kind) {
+    std::istringstream lines(run("pactl list short " + kind));
+    for (std::string id, device, client, rest; lines >> id >> device >> client;) {
+        std::getline(lines, rest);
+        if (client != "-") return true;
+    }
+    return false;
+}
+
+// Whether the thread `tid` of this process is asleep (blocked in a wait).
+bool thread_sleeps(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto end_of_name = text.rfind(')');
+    return end_of_name != std::string::npos && end_of_name + 2 < text.size() &&
+           text[end_of_name + 2] == 'S';
+}
+
 std::filesystem::path temp_dir(const std::string& name) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("vt_it_" + name + "_" + std::to_string(::getpid()));
@@ -173,7 +204,7 @@ TEST_F(SoundServer, StereoRecordingHearsThePlaybackOnBothChannels) {
     const std::vector<double> sound = tone(1500, 1.5, kRate);
     ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
               std::nullopt);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(within(10s, [] { return client_stream_open("sink-inputs"); }));
     std::vector<float> interleaved;
     const AudioError error =
         device_.record_stereo(kRate, kFrames, input->default_high_input_latency, interleaved);
@@ -195,13 +226,56 @@ TEST_F(SoundServer, StopEndsAPlaybackAtOnce) {
     const std::vector<double> sound = tone(440, 10.0, kRate);
     ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
               std::nullopt);
-    std::this_thread::sleep_for(200ms);
-    const auto stopped_at = Clock::now();
+    ASSERT_TRUE(within(10s, [] { return client_stream_open("sink-inputs"); }));
+    // The stop comes while the wait is under way: once its thread sleeps in it.
     std::stop_source stop;
-    std::thread stopper([&] { stop.request_stop(); });
-    EXPECT_EQ(player.wait(stop.get_token()), std::nullopt);
-    stopper.join();
+    std::atomic<pid_t> waiter{0};
+    AudioError result = "not returned";
+    std::thread waiting([&] {
+        waiter = ::gettid();
+        result = player.wait(stop.get_token());
+    });
+    ASSERT_TRUE(within(10s, [&] { return waiter != 0 && thread_sleeps(waiter); }));
+    const auto stopped_at = Clock::now();
+    stop.request_stop();
+    waiting.join();
+    EXPECT_EQ(result, std::nullopt);
     EXPECT_LT(Clock::now() - stopped_at, 1s);
+    EXPECT_TRUE(within(2s, [] { return !client_stream_open("sink-inputs"); }));
+}
+
+// What is played is heard whole: the stream is not closed while its last
+// samples are still on their way to the loudspeaker. A level of 0.5 for an
+// exact number of frames, recorded back from the sink's monitor: the frames
+// heard at that level are counted (a gap in the sound would add silence, not
+// take any away).
+TEST_F(SoundServer, EverySampleOfAPlaybackIsHeard) {
+    use_source("vt_out.monitor");
+    constexpr int kRate = 48000;
+    for (const std::int64_t frames : {std::int64_t{24048}, std::int64_t{kRate * 3}}) {
+        SCOPED_TRACE(frames);
+        const std::optional<InputInfo> input = device_.default_input();
+        ASSERT_TRUE(input.has_value());
+        std::vector<float> heard;
+        AudioError recorded = "not returned";
+        const std::int64_t recorded_frames = frames + kRate * 2;
+        std::thread recording([&] {
+            recorded = device_.record_stereo(kRate, recorded_frames,
+                                             input->default_high_input_latency, heard);
+        });
+        ASSERT_TRUE(within(10s, [] { return client_stream_open("source-outputs"); }));
+        Player player(device_);
+        const std::vector<double> level(static_cast<std::size_t>(frames), 0.5);
+        const AudioError played = player.play(level.data(), frames, kRate);
+        recording.join();
+        ASSERT_EQ(played, std::nullopt);
+        ASSERT_EQ(recorded, std::nullopt);
+        std::int64_t at_level = 0;
+        for (std::size_t i = 0; i < heard.size(); i += 2) at_level += heard[i] > 0.25f;
+        EXPECT_NEAR(double(at_level), double(frames), kRate * 0.005);
+        std::printf("played %lld frames, heard %lld (%+.1f ms)\n", static_cast<long long>(frames),
+                    static_cast<long long>(at_level), 1000.0 * double(at_level - frames) / kRate);
+    }
 }
 
 // The pid of this process's own server: scripts/sound-server writes it beside
@@ -242,7 +316,7 @@ TEST_F(SoundServer, AStalledServerFailsAPlaybackAndARecordingWithinSeconds) {
     ASSERT_EQ(recorder.start(device_, kRate), std::nullopt);
     ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
               std::nullopt);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(within(10s, [] { return client_stream_open("sink-inputs"); }));
     {
         StalledServer stalled(*pid);
         const auto stalled_at = Clock::now();
@@ -400,7 +474,7 @@ TEST_F(SoundServer, AServerThatGoesAwayDuringAPlaybackFailsIt) {
         Player player(device_);
         ASSERT_EQ(player.start(sound.data(), static_cast<std::int64_t>(sound.size()), kRate),
                   std::nullopt);
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(within(10s, [] { return client_stream_open("sink-inputs"); }));
         const auto killed_at = Clock::now();
         run("'" + kScript.string() + "' stop '" + dir.string() + "'");
         EXPECT_NE(player.wait(), std::nullopt);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/app.h"
@@ -65,6 +66,17 @@ bool process_until(const std::function<bool()>& condition, std::chrono::seconds 
     return condition();
 }
 
+// Whether a client of the sound server records from it (ours: nothing else
+// does; the server's own loopbacks have no client).
+bool recording_stream_open() {
+    std::istringstream lines(run("pactl list short source-outputs"));
+    for (std::string id, source, client, rest; lines >> id >> source >> client;) {
+        std::getline(lines, rest);
+        if (client != "-") return true;
+    }
+    return false;
+}
+
 std::vector<MessageBox*> shown_boxes() {
     std::vector<MessageBox*> r;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -99,9 +111,20 @@ protected:
         app_->show();
         QCoreApplication::processEvents();
         app_->affichage_vitesse_onde_sonore();
+        app_->attendre_travaux();  // the device's rates and the microphone test
         // The countdown's seconds pass at once.
         app_->thread_enregistrement->set_wait(
             [](std::chrono::milliseconds, std::stop_token) { return true; });
+    }
+
+    // Starts a private server of its own in `folder`; its pid, 0 on failure.
+    static pid_t start_server(const std::filesystem::path& folder) {
+        if (run("'" + kScript.string() + "' start '" + folder.string() + "'").find("running") ==
+            std::string::npos)
+            return 0;
+        pid_t pid = 0;
+        std::ifstream(folder / "pid") >> pid;
+        return pid;
     }
 
     std::filesystem::path dir_;
@@ -116,12 +139,11 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     ASSERT_FALSE(app_->probleme_avec_micro);
     QTest::keyClick(app_.get(), Qt::Key_Space);
     ASSERT_TRUE(app_->acquisition_en_cours());
-    std::thread lecteur([&] {
-        std::this_thread::sleep_for(200ms);
-        std::system(("paplay --device=vt_mic '" + wav.string() + "'").c_str());
-    });
+    // The clap comes once the server records, as a pupil claps after "CLAP !".
+    ASSERT_TRUE(process_until(recording_stream_open, 10s));
+    std::thread lecteur(
+        [&] { std::system(("paplay --device=vt_mic '" + wav.string() + "'").c_str()); });
     // A second press while it runs is ignored.
-    process_until([] { return false; }, std::chrono::seconds(0));
     QTest::keyClick(app_.get(), Qt::Key_Space);
     const bool fini = process_until([this] { return !app_->acquisition_en_cours(); }, 15s);
     lecteur.join();
@@ -133,9 +155,9 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     const double attendu = double(kDelayFrames) * rate / kFileRate;
     // The louder left channel is Micro 1.
     EXPECT_EQ(app_->canal_micro2, 1);
-    const auto arrivees = find_arrivals(*app_->recording, app_->start_rec, rate);
-    ASSERT_TRUE(arrivees);
-    EXPECT_NEAR(double(arrivees->channel[1] - arrivees->channel[0]), attendu, 1.0);
+    const ArrivalReport arrivees = find_arrivals(*app_->recording, app_->start_rec, rate);
+    ASSERT_EQ(arrivees.status, ArrivalStatus::found);
+    EXPECT_NEAR(double(arrivees.arrivals.delay()), attendu, 1.0);
 
     app_->proposer_selection_vitesse();
     ASSERT_TRUE(app_->span_vitesse->isShown());
@@ -145,8 +167,9 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     EXPECT_EQ(app_->texte_dt_vitesse->label()->text(), DeltaTLabel::text(largeur / rate));
 
     // No second acquisition was started by the second press.
-    process_until([] { return false; }, std::chrono::seconds(1));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(app_->acquisition_en_cours());
+    EXPECT_FALSE(recording_stream_open());
 }
 
 // A second acquisition on a private server that fails while it records: the
@@ -157,10 +180,7 @@ class SpeedServerFault : public SpeedServer, public ::testing::WithParamInterfac
 
 TEST_P(SpeedServerFault, KeepsThePreviousAcquisitionAndTellsWithinSeconds) {
     const auto server = dir_ / "second_server";
-    ASSERT_NE(run("'" + kScript.string() + "' start '" + server.string() + "'").find("running"),
-              std::string::npos);
-    pid_t pid = 0;
-    std::ifstream(server / "pid") >> pid;
+    const pid_t pid = start_server(server);
     ASSERT_GT(pid, 0);
     {
         ServerEnvironment environment(server / "env");
@@ -173,7 +193,8 @@ TEST_P(SpeedServerFault, KeepsThePreviousAcquisitionAndTellsWithinSeconds) {
 
         QTest::keyClick(app_.get(), Qt::Key_Space);
         ASSERT_TRUE(app_->acquisition_en_cours());
-        process_until([] { return false; }, std::chrono::seconds(1));
+        // The fault comes while the server records.
+        ASSERT_TRUE(process_until(recording_stream_open, 10s));
         if (GetParam() == Panne::Arretee)
             run("'" + kScript.string() + "' stop '" + server.string() + "'");
         else
@@ -191,6 +212,66 @@ TEST_P(SpeedServerFault, KeepsThePreviousAcquisitionAndTellsWithinSeconds) {
         EXPECT_TRUE(boxes[0]->spec().texte.startsWith("Enregistrement impossible !"));
         EXPECT_EQ(app_->recording, previous);
         EXPECT_FALSE(app_->fenetre_decompte->isVisible());
+        for (MessageBox* b : shown_boxes()) b->close();
+        app_.reset();
+    }
+    run("'" + kScript.string() + "' stop '" + server.string() + "'");
+}
+
+// Threads of this process now.
+int thread_count() {
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator()));
+}
+
+// A server that stopped answering before the press: the message comes within
+// seconds, and a stalled call leaves at most one thread waiting, which ends
+// once the server answers again.
+TEST_F(SpeedServer, AServerStalledBeforeThePressIsToldWithinSeconds) {
+    const auto server = dir_ / "stalled_server";
+    const pid_t pid = start_server(server);
+    ASSERT_GT(pid, 0);
+    {
+        ServerEnvironment environment(server / "env");
+        start_app();
+        ASSERT_FALSE(app_->probleme_avec_micro);
+        // One acquisition first, so that the count holds what any acquisition keeps.
+        QTest::keyClick(app_.get(), Qt::Key_Space);
+        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 15s));
+        for (MessageBox* b : shown_boxes()) b->close();
+        const int threads_before = thread_count();
+        ::kill(pid, SIGSTOP);
+        const auto press = std::chrono::steady_clock::now();
+        QTest::keyClick(app_.get(), Qt::Key_Space);
+        const bool told = process_until([] { return !shown_boxes().empty(); }, 15s);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - press).count();
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(shown_boxes()[0]->spec().texte.startsWith("Enregistrement impossible !"));
+        EXPECT_LT(seconds, 5.0);
+        // A second press while the server still hangs starts no new waiting thread.
+        for (MessageBox* b : shown_boxes()) b->close();
+        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 10s));
+        const int threads_stalled = thread_count();
+        app_->activateWindow();  // as the window manager does when the box closes
+        QApplication::setActiveWindow(app_.get());
+        QCoreApplication::processEvents();
+        QTest::keyClick(app_.get(), Qt::Key_Space);
+        ASSERT_TRUE(app_->acquisition_en_cours());
+        ASSERT_TRUE(process_until([] { return !shown_boxes().empty(); }, 15s));
+        ASSERT_TRUE(process_until([this] { return !app_->acquisition_en_cours(); }, 10s));
+        const int threads_second = thread_count();
+        ::kill(pid, SIGCONT);
+        const bool back = process_until([&] { return thread_count() <= threads_before; }, 10s);
+        std::printf(
+            "server stalled before the press: message after %.2f s; threads %d before, %d "
+            "stalled, %d after a second press, %d once it answers again\n",
+            seconds, threads_before, threads_stalled, threads_second, thread_count());
+        // The call's own thread, and the thread of the sound server's client
+        // library that it started ("threaded-ml").
+        EXPECT_LE(threads_stalled, threads_before + 2);
+        EXPECT_LE(threads_second, threads_stalled);
+        EXPECT_TRUE(back);
         for (MessageBox* b : shown_boxes()) b->close();
         app_.reset();
     }

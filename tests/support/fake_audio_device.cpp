@@ -38,7 +38,10 @@ int FakeAudioDevice::stereo_request_count() const {
 }
 
 bool FakeAudioDevice::is_stereo_input_rate_supported(int rate) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, false);
+    question(lock);
+    if (stall_) return false;  // as a real device after its delay
     if (!input_ || input_->max_input_channels < 2 || rate <= 0) return false;
     return !stereo_rates_ || stereo_rates_->count(rate) > 0;
 }
@@ -74,6 +77,22 @@ void FakeAudioDevice::set_block_stop(bool block) {
     std::lock_guard lock(mutex_);
     block_stop_ = block;
     playback_changed_.notify_all();
+}
+
+void FakeAudioDevice::set_block_stereo(bool block) {
+    std::lock_guard lock(mutex_);
+    block_stereo_ = block;
+    playback_changed_.notify_all();
+}
+
+void FakeAudioDevice::set_block_questions(bool block) {
+    std::lock_guard lock(mutex_);
+    block_questions_ = block;
+    playback_changed_.notify_all();
+}
+
+void FakeAudioDevice::question(std::unique_lock<std::mutex>& lock) {
+    playback_changed_.wait(lock, [this] { return !block_questions_; });
 }
 
 void FakeAudioDevice::set_stall(bool stall) {
@@ -136,12 +155,16 @@ bool FakeAudioDevice::playing() const {
 bool FakeAudioDevice::refresh() {
     std::unique_lock lock(mutex_);
     hanging_call(lock, false);  // a re-initialisation may hang on a real device
+    question(lock);
     ++refresh_count_;
     return !open_ && !playing_;
 }
 
 bool FakeAudioDevice::is_output_rate_supported(int rate) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    hanging_call(lock, false);
+    question(lock);
+    if (stall_) return false;  // as a real device after its delay
     return accepted_rates_.count(rate) > 0;
 }
 
@@ -197,10 +220,14 @@ bool FakeAudioDevice::input_running() {
 }
 
 AudioError FakeAudioDevice::record_stereo(int rate, std::int64_t frames, double suggested_latency,
-                                          std::vector<float>& interleaved) {
-    std::lock_guard lock(mutex_);
+                                          std::vector<float>& interleaved, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
     stereo_request_ = StereoRequest{rate, frames, suggested_latency};
     ++stereo_requests_;
+    hanging_call(lock, false);
+    playback_changed_.notify_all();
+    playback_changed_.wait(lock, stop, [this] { return !block_stereo_; });
+    if (stop.stop_requested()) return "stopped";
     if (!input_ || input_->max_input_channels < 2) return "no stereo input device";
     if (stereo_rates_ && !stereo_rates_->count(rate)) return "rate refused in stereo";
     if (fail_stereo_) return "scripted failure of the stereo recording";

@@ -34,6 +34,12 @@ public:
     // Interleaved samples that record_stereo() returns, cut or padded with
     // zeros to the frames asked for.
     void set_stereo_data(std::vector<float> interleaved);
+    // record_stereo() then lasts until this is turned off again or its stop
+    // is requested, as a recording of many seconds does.
+    void set_block_stereo(bool block);
+    // The questions (asking the devices anew, the rate checks) then block
+    // until this is turned off again, as on a server that hangs at start.
+    void set_block_questions(bool block);
     // Rates the input accepts in stereo; by default every rate.
     void set_stereo_input_rates(std::optional<std::set<int>> rates);
 
@@ -60,7 +66,8 @@ public:
     int stereo_request_count() const;
     bool playing() const;
     // The threads that made a call which may hang on a real device (stop,
-    // close, wait for a playback, asking the devices anew), in order.
+    // close, wait for a playback, asking the devices anew, the rate checks,
+    // the stereo recording), in order.
     std::vector<std::thread::id> hanging_call_threads() const;
 
     // --- AudioDevice ---
@@ -74,7 +81,7 @@ public:
     AudioError close_input() override;
     bool input_running() override;
     AudioError record_stereo(int rate, std::int64_t frames, double suggested_latency,
-                             std::vector<float>& interleaved) override;
+                             std::vector<float>& interleaved, std::stop_token stop = {}) override;
     AudioError play(std::vector<float> samples, int rate) override;
     AudioError wait_playback(std::stop_token stop = {}) override;
     void stop_playback() override;
@@ -82,6 +89,8 @@ public:
 private:
     // Notes a call that may hang and waits while stops are blocked.
     void hanging_call(std::unique_lock<std::mutex>& lock, bool blocks);
+    // Waits while the questions are blocked.
+    void question(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex mutex_;
     std::condition_variable_any playback_changed_;
@@ -95,6 +104,8 @@ private:
     bool fail_stereo_ = false;
     bool fail_play_ = false;
     bool block_playback_ = false;
+    bool block_stereo_ = false;
+    bool block_questions_ = false;
     std::vector<float> stereo_data_;
     std::optional<StereoRequest> stereo_request_;
     std::optional<std::set<int>> stereo_rates_;

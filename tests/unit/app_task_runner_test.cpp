@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/task_runner.h"
@@ -140,36 +141,111 @@ TEST(TaskRunner, AThrowingTaskStillEnds) {
     EXPECT_FALSE(runner.busy());
 }
 
+namespace {
+
+// Waits, with a deadline, for something a task does on its own thread.
+bool within_seconds(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!condition() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    return condition();
+}
+
+}  // namespace
+
 // The main thread never runs events here: the destruction must release the
 // task's wait for it rather than wait for the task.
 TEST(TaskRunner, DestructionReleasesATaskWaitingForTheMainThread) {
     auto runner = std::make_unique<TaskRunner>();
     std::promise<void> prete;
-    std::atomic<int> resultat{-1};
-    bool change_faite = false, fin = false;
+    auto resultat = std::make_shared<std::atomic<int>>(-1);
+    auto change_faite = std::make_shared<bool>(false);
+    bool fin = false;
     runner->start(
-        [&](TaskRunner::Context& c) {
+        [&prete, resultat, change_faite](TaskRunner::Context& c) {
             prete.set_value();
-            resultat = c.run_on_main([&] { change_faite = true; });
+            *resultat = c.run_on_main([change_faite] { *change_faite = true; });
         },
         [&] { fin = true; });
     prete.get_future().wait();
     runner.reset();
-    EXPECT_EQ(resultat, 0);
+    ASSERT_TRUE(within_seconds([&] { return *resultat != -1; }));
+    EXPECT_EQ(*resultat, 0);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(change_faite);
+    EXPECT_FALSE(*change_faite);
     EXPECT_FALSE(fin);
 }
 
 TEST(TaskRunner, DestructionStopsAPausingTask) {
     auto runner = std::make_unique<TaskRunner>();
-    std::promise<void> en_pause;
-    std::atomic<bool> entiere{true};
-    runner->start([&](TaskRunner::Context& c) {
-        en_pause.set_value();
-        entiere = c.wait_for(1h);
+    auto en_pause = std::make_shared<std::promise<void>>();
+    auto entiere = std::make_shared<std::atomic<int>>(-1);
+    runner->start([en_pause, entiere](TaskRunner::Context& c) {
+        en_pause->set_value();
+        *entiere = c.wait_for(1h);
     });
-    en_pause.get_future().wait();
+    en_pause->get_future().wait();
     runner.reset();
-    EXPECT_FALSE(entiere);
+    ASSERT_TRUE(within_seconds([&] { return *entiere != -1; }));
+    EXPECT_EQ(*entiere, 0);
+}
+
+// A task blocked in a call that nothing can interrupt (a transform, a device
+// that hangs) holds up neither the destruction nor the next task.
+TEST(TaskRunner, NothingWaitsForATaskThatCannotStop) {
+    auto bloque = std::make_shared<std::promise<void>>();
+    auto debloque = bloque->get_future().share();
+    auto premiere_finie = std::make_shared<std::atomic<bool>>(false);
+    auto runner = std::make_unique<TaskRunner>();
+    bool premiere_fin = false, seconde_fin = false;
+    runner->start(
+        [debloque, premiere_finie](TaskRunner::Context&) {
+            debloque.wait();
+            *premiere_finie = true;
+        },
+        [&] { premiere_fin = true; });
+    // Replaced: the new task runs at once, beside the blocked one.
+    runner->replace([](TaskRunner::Context&) {}, [&] { seconde_fin = true; });
+    runner->wait_idle();
+    EXPECT_TRUE(seconde_fin);
+    EXPECT_FALSE(*premiere_finie);
+    // Destroyed with another blocked task: returns without waiting.
+    runner->start([debloque](TaskRunner::Context&) { debloque.wait(); });
+    runner.reset();
+    bloque->set_value();
+    ASSERT_TRUE(within_seconds([&] { return premiere_finie->load(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(premiere_fin);  // an abandoned task's end is never handed over
+}
+
+// A task abandoned after it has finished, with its end and a change already
+// queued for the main thread: neither runs.
+TEST(TaskRunner, AnAbandonedTaskHandsNothingOver) {
+    TaskRunner runner;
+    std::promise<void> finie;
+    bool change = false, fin = false;
+    runner.start(
+        [&](TaskRunner::Context& c) {
+            c.post([&] { change = true; });
+            finie.set_value();
+        },
+        [&] { fin = true; });
+    finie.get_future().wait();
+    runner.abandon();
+    EXPECT_FALSE(runner.busy());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(change);
+    EXPECT_FALSE(fin);
+}
+
+// What a task keeps per thread (transform plans, scratch arrays) serves the
+// next task of the same runner.
+TEST(TaskRunner, TasksOneAfterTheOtherShareTheirThread) {
+    TaskRunner runner;
+    std::thread::id premier, second;
+    runner.start([&](TaskRunner::Context&) { premier = std::this_thread::get_id(); });
+    runner.wait_idle();
+    runner.start([&](TaskRunner::Context&) { second = std::this_thread::get_id(); });
+    runner.wait_idle();
+    EXPECT_EQ(premier, second);
+    EXPECT_NE(premier, std::this_thread::get_id());
 }

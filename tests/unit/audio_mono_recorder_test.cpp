@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "audio/mono_recorder.h"
@@ -80,33 +81,38 @@ TEST(MonoRecorder, StopBeforeAnyBlockIsAFailureAndClosesTheStream) {
     EXPECT_FALSE(recorder.is_recording());
 }
 
-TEST(MonoRecorder, StartFailuresLeaveNothingOpen) {
-    {
-        FakeAudioDevice device;  // no microphone
-        MonoRecorder recorder;
-        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
-        EXPECT_FALSE(recorder.is_recording());
-    }
-    {
-        FakeAudioDevice device;
-        device.set_input(kMicrophone);
-        device.set_fail_open(true);
-        MonoRecorder recorder;
-        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
-        EXPECT_FALSE(recorder.is_recording());
-        EXPECT_FALSE(device.input_open());
-    }
-    {
-        FakeAudioDevice device;
-        device.set_input(kMicrophone);
-        device.set_fail_start(true);
-        MonoRecorder recorder;
-        EXPECT_NE(recorder.start(device, 44100), std::nullopt);
-        EXPECT_FALSE(recorder.is_recording());
-        EXPECT_FALSE(device.input_open());
-        EXPECT_NE(recorder.stop().error, std::nullopt);  // nothing to stop
-    }
+struct StartFailure {
+    const char* name;
+    std::function<void(FakeAudioDevice&)> script;
+};
+
+class MonoRecorderStart : public ::testing::TestWithParam<StartFailure> {};
+
+TEST_P(MonoRecorderStart, FailsAndLeavesNothingOpen) {
+    FakeAudioDevice device;
+    GetParam().script(device);
+    MonoRecorder recorder;
+    EXPECT_NE(recorder.start(device, 44100), std::nullopt);
+    EXPECT_FALSE(recorder.is_recording());
+    EXPECT_FALSE(device.input_open());
+    EXPECT_NE(recorder.stop().error, std::nullopt);  // nothing to stop
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, MonoRecorderStart,
+                         ::testing::Values(StartFailure{"NoMicrophone", [](FakeAudioDevice&) {}},
+                                           StartFailure{"OpenRefused",
+                                                        [](FakeAudioDevice& d) {
+                                                            d.set_input(kMicrophone);
+                                                            d.set_fail_open(true);
+                                                        }},
+                                           StartFailure{"StartRefused",
+                                                        [](FakeAudioDevice& d) {
+                                                            d.set_input(kMicrophone);
+                                                            d.set_fail_start(true);
+                                                        }}),
+                         [](const ::testing::TestParamInfo<StartFailure>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST(MonoRecorder, CanRecordAgainAfterAFailedStart) {
     FakeAudioDevice device;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "speed/arrival_detection.h"
+#include "support/clap_recordings.h"
 #include "support/synthetic_clap.h"
 
 namespace {
@@ -45,33 +48,85 @@ TEST(SpeedArrivals, FindsBothArrivalsToOneSample) {
     s.echo = 0.7;
     cas.push_back({"far apart, strong echo", s});
     s = Scene{};
-    s.delay = 0;
-    cas.push_back({"same time", s});
-    s = Scene{};
     s.onset = 300;  // a clap right at the start
     cas.push_back({"early clap", s});
 
     for (const Cas& c : cas) {
         const std::vector<float> frames = record(c.scene);
-        const auto a = find_arrivals(frames, c.scene.start_rec, c.scene.rate);
-        ASSERT_TRUE(a) << c.nom;
-        EXPECT_NEAR(double(a->channel[1] - a->channel[0]), double(c.scene.delay), 1.0) << c.nom;
+        const ArrivalReport a = find_arrivals(frames, c.scene.start_rec, c.scene.rate);
+        ASSERT_EQ(a.status, ArrivalStatus::found) << c.nom;
+        EXPECT_NEAR(double(a.arrivals.delay()), double(c.scene.delay), 1.0) << c.nom;
         // Each onset lies where the clap starts to rise out of the noise.
         const double tolerance = c.scene.rate * 0.0003;
-        EXPECT_NEAR(double(a->channel[0]), double(c.scene.onset), tolerance) << c.nom;
-        EXPECT_NEAR(double(a->channel[1]), double(c.scene.onset + c.scene.delay), tolerance)
+        EXPECT_NEAR(double(a.arrivals.channel[0]), double(c.scene.onset), tolerance) << c.nom;
+        EXPECT_NEAR(double(a.arrivals.channel[1]), double(c.scene.onset + c.scene.delay), tolerance)
             << c.nom;
     }
+}
+
+TEST(SpeedArrivals, SameFrameOnBothIsSaid) {
+    Scene s;
+    s.delay = 0;
+    const ArrivalReport a = find_arrivals(record(s), 0, s.rate);
+    EXPECT_EQ(a.status, ArrivalStatus::simultaneous);
+    ASSERT_TRUE(a.has_arrivals);
+    EXPECT_NEAR(double(a.arrivals.channel[0]), double(s.onset), s.rate * 0.0003);
+    EXPECT_EQ(a.arrivals.delay(), 0);
 }
 
 TEST(SpeedArrivals, NoClearClapIsNoArrival) {
     Scene s;
     s.gain_left = s.gain_right = 0.0;
-    EXPECT_FALSE(find_arrivals(record(s), 0, s.rate)) << "noise only";
+    EXPECT_EQ(find_arrivals(record(s), 0, s.rate).status, ArrivalStatus::no_clap) << "noise only";
     s.noise = 0.0;
-    EXPECT_FALSE(find_arrivals(record(s), 0, s.rate)) << "silence";
+    EXPECT_EQ(find_arrivals(record(s), 0, s.rate).status, ArrivalStatus::no_clap) << "silence";
     s = Scene{};
     s.gain_right = 0.0;
-    EXPECT_FALSE(find_arrivals(record(s), 0, s.rate)) << "one channel silent";
-    EXPECT_FALSE(find_arrivals({}, 0, 48000)) << "nothing recorded";
+    EXPECT_EQ(find_arrivals(record(s), 0, s.rate).status, ArrivalStatus::one_arrival)
+        << "one channel silent";
+    EXPECT_EQ(find_arrivals({}, 0, 48000).status, ArrivalStatus::no_clap) << "nothing recorded";
 }
+
+// A clap in digital silence, with nothing else recorded: its first non-zero
+// frame is its arrival.
+TEST(SpeedArrivals, ClapOutOfDigitalSilence) {
+    Scene s;
+    s.noise = 0.0;
+    const std::vector<float> frames = record(s);
+    std::int64_t first = 0;
+    while (frames[std::size_t(first * 2)] == 0.0f) ++first;
+    const ArrivalReport a = find_arrivals(frames, 0, s.rate);
+    ASSERT_EQ(a.status, ArrivalStatus::found);
+    EXPECT_EQ(a.arrivals.channel[0], first);
+    EXPECT_EQ(a.arrivals.delay(), s.delay);
+}
+
+// The made-up classroom recordings: within 2 samples at 48 kHz (42 µs) of the
+// true delay wherever both arrivals are in the recording, and the right answer
+// where they are not.
+class ClassroomClaps : public ::testing::TestWithParam<ClapRecording> {};
+
+TEST_P(ClassroomClaps, DelayWithinTwoSamplesAt48kHz) {
+    const ClapRecording& r = GetParam();
+    const ArrivalReport a = find_arrivals(render_clap(r), r.start_rec, r.rate);
+    ASSERT_EQ(a.status, r.expected());
+    const bool both_inside = r.arrival[0] < r.kept && r.arrival[1] < r.kept;
+    if (r.expected() == ArrivalStatus::no_clap || r.expected() == ArrivalStatus::one_arrival) {
+        EXPECT_FALSE(a.has_arrivals);
+        return;
+    }
+    ASSERT_EQ(a.has_arrivals, both_inside);
+    const double error = double(a.arrivals.delay() - r.delay) / r.rate;
+    EXPECT_LE(std::abs(error), 2.0 / 48000.0) << a.arrivals.delay() << " frames for " << r.delay;
+    // The span starts where the first clap starts.
+    EXPECT_NEAR(double(a.arrivals.first()), double(std::min(r.arrival[0], r.arrival[1])),
+                r.rate * 0.0001);
+}
+
+INSTANTIATE_TEST_SUITE_P(Set, ClassroomClaps, ::testing::ValuesIn(clap_recordings()),
+                         [](const auto& info) {
+                             std::string n = std::to_string(info.index) + "_" + info.param.name();
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });

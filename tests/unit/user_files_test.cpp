@@ -26,13 +26,13 @@ TEST(UserSettings, TheFirstFileThatExistsIsTheOneRead) {
     const fs::path shipped = fs::path(dir.file("data")) / u8("paramètres.txt");
     write_file(shipped, "Volume d'enregistrement du microphone : 60\n");
     const std::vector<int> rates{44100, 48000};
-    EXPECT_EQ(load_settings_file(rates, {mine, shipped}).volume_micro_selectionne, 60);
+    EXPECT_EQ(parse_settings_file(read_first_settings_file({mine, shipped}), rates).volume_micro_selectionne, 60);
     write_file(mine, "Volume d'enregistrement du microphone : 30\n");
-    EXPECT_EQ(load_settings_file(rates, {mine, shipped}).volume_micro_selectionne, 30);
+    EXPECT_EQ(parse_settings_file(read_first_settings_file({mine, shipped}), rates).volume_micro_selectionne, 30);
     // The user's file alone counts, even broken: it gives the fallbacks.
     write_file(mine, "Volume d'enregistrement du microphone : beaucoup\n");
-    EXPECT_EQ(load_settings_file(rates, {mine, shipped}), SettingsValues{});
-    EXPECT_EQ(load_settings_file(rates, {}), SettingsValues{});
+    EXPECT_EQ(parse_settings_file(read_first_settings_file({mine, shipped}), rates), SettingsValues{});
+    EXPECT_EQ(parse_settings_file(read_first_settings_file({}), rates), SettingsValues{});
 }
 
 class UserLibrary : public ::testing::Test {

@@ -55,7 +55,7 @@ TEST(HomePictures, FitTheBoxLeftByTheWindow) {
     EXPECT_EQ(a.image.hauteur, 204);
     EXPECT_EQ(a.image.largeur, 652);
     // A wider picture is limited by the width instead.
-    const TaillePicture t = ajuster_dans_boite(694, 204, 4.0);
+    const Taille t = ajuster_dans_boite(694, 204, 4.0);
     EXPECT_EQ(t.largeur, 694);
     EXPECT_EQ(t.hauteur, 173);
 }
@@ -72,7 +72,7 @@ TEST(MainWindowMinimum, FitsSmallScreensWithTheirFrameAndStaysAt1024x768Above) {
         {1024, 738, 2, 24, 1022, 714},   // a panel takes 30 px of a 1024 x 768 screen
     };
     for (const Cas& c : cas) {
-        const TaillePicture t = taille_minimale_fenetre(c.largeur, c.hauteur, c.cadre_l, c.cadre_h);
+        const Taille t = taille_minimale_fenetre(c.largeur, c.hauteur, c.cadre_l, c.cadre_h);
         EXPECT_EQ(t.largeur, c.min_l) << c.largeur << "x" << c.hauteur;
         EXPECT_EQ(t.hauteur, c.min_h) << c.largeur << "x" << c.hauteur;
     }

@@ -37,6 +37,7 @@ inline constexpr char16_t kCloseFullscreen = 0xf1cf;
 inline constexpr char16_t kTableChart = 0xe265;
 inline constexpr char16_t kHelpOutline = 0xe8fd;
 inline constexpr char16_t kSettingsEthernet = 0xe8be;  // <···>: a span between two marks
+inline constexpr char16_t kFunctions = 0xe24a;         // Σ: the table of measurements
 inline constexpr char16_t kArrowBack = 0xe5c4;
 inline constexpr char16_t kHome = 0xe88a;
 inline constexpr char16_t kLaptop = 0xe31e;

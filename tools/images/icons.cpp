@@ -88,6 +88,7 @@ QList<NamedImage> iconSet() {
         {"tableau", glyph::kTableChart, true},
         {"principe", glyph::kHelpOutline, false},
         {"proposer", glyph::kSettingsEthernet, false},
+        {"mesures", glyph::kFunctions, false},
     };
     QList<NamedImage> out;
     for (const Stem& s : stems) {

@@ -29,56 +29,66 @@ void App::construire_ecran_analyse() {
     frame_analyse_fig2->hide();
 
     // Menu buttons, in the order they are built; each busy twin right after
-    // its button and off the grid until its action runs.
-    QWidget* m = menu_gauche_analyse;
-    label_retour_accueil =
-        new Mes_Boutons(m, "Retour à l'accueil", fleche_retour_accueil_fonce,
-                        fleche_retour_accueil_clair, 0, 0, [this] { retour_accueil_analyse(); });
-    btn_ouvrir =
-        new Mes_Boutons(m, "Ouvrir un fichier audio...", icone_dossier_ouvert_blanc,
-                        icone_dossier_ouvert_vert, 1, 0, [this] { ouvrir_fichier_audio(); });
-    btn_ouvrir_rouge = new Mes_Boutons(m, "Ouvrir un fichier audio...", icone_dossier_ouvert_rouge,
-                                       icone_dossier_ouvert_rouge, 1, 0);
-    btn_ouvrir_rouge->retirer_de_grille();
-    btn_micro =
-        new Mes_Boutons(m, "Acquisition d'un signal sonore avec un microphone", icone_micro_blanc,
-                        icone_micro_vert, 2, 0, [this] { enregistrer_avec_micro(); });
-    btn_micro_rouge = new Mes_Boutons(m, "Acquisition d'un signal sonore avec un microphone",
-                                      icone_micro_rouge, icone_micro_rouge, 2, 0);
-    btn_micro_rouge->retirer_de_grille();
-    btn_haut_parleur =
-        new Mes_Boutons(m, "Ecouter le signal sonore sélectionné", icone_haut_parleur_blanc,
-                        icone_haut_parleur_vert, 3, 0, [this] { ecouter_signal(); });
-    btn_haut_parleur_rouge =
-        new Mes_Boutons(m, "Arrêter l'écoute du signal sonore", icone_haut_parleur_rouge,
-                        icone_haut_parleur_rouge, 3, 0, [this] { stop_lecture(); });
-    btn_haut_parleur_rouge->retirer_de_grille();
-    btn_enregistrer =
-        new Mes_Boutons(m, "Enregistrer le signal sonore sélectionné...", icone_sauvegarder_blanc,
-                        icone_sauvegarder_vert, 5, 0, [this] { sauvegarder_signal_wav(); });
-    btn_enregistrer_rouge =
-        new Mes_Boutons(m, QVariant(), icone_sauvegarder_rouge, icone_sauvegarder_rouge, 5, 0);
-    btn_enregistrer_rouge->retirer_de_grille();
-    btn_note =
-        new Mes_Boutons(m, "Sélectionner un signal sonore dans la sonothèque...", icone_note_blanc,
-                        icone_note_vert, 6, 0, [this] { toplevel_sonotheque(); });
-    btn_note_rouge = new Mes_Boutons(m, QVariant(), icone_note_rouge, icone_note_rouge, 6, 0);
-    btn_note_rouge->retirer_de_grille();
-    btn_spectre = new Mes_Boutons(m, "Afficher/Masquer le spectre en fréquence",
-                                  icone_spectre_blanc, icone_spectre_vert, 4, 0);
-    btn_tableau = new Mes_Boutons(m, "Afficher la fréquence (en Hz) des notes de la gamme tempérée",
-                                  icone_tableau_blanc, icone_tableau_vert, 7, 0,
-                                  [this] { afficher_tableau_frequence(); });
-    btn_tableau_rouge = new Mes_Boutons(
-        m, "Masquer la fréquence (en Hz) des notes de la gamme tempérée", icone_tableau_rouge,
-        icone_tableau_rouge, 7, 0, [this] { fermer_toplevel_tableau(); });
-    btn_tableau_rouge->retirer_de_grille();
-    btn_parametres =
-        new Mes_Boutons(m, "Modifier les paramètres du microphone...", icone_parametre_blanc,
-                        icone_parametre_vert, 8, 0, [this] { toplevel_parametres(); });
-    btn_parametres_rouge =
-        new Mes_Boutons(m, QVariant(), icone_parametre_rouge, icone_parametre_rouge, 8, 0);
-    btn_parametres_rouge->retirer_de_grille();
+    // its button and off the grid until its action runs. A twin without a
+    // tooltip or an action is inactive.
+    struct Bouton {
+        Mes_Boutons* App::*bouton;
+        const char* aide;
+        QPixmap App::*blanc;
+        QPixmap App::*vert;
+        int ligne;
+        void (App::*action)();
+        Mes_Boutons* App::*rouge;  // the busy twin, if any
+        QPixmap App::*icone_rouge;
+        const char* aide_rouge;
+        void (App::*action_rouge)();
+    };
+    static const Bouton menu[] = {
+        {&App::label_retour_accueil, "Retour à l'accueil", &App::fleche_retour_accueil_fonce,
+         &App::fleche_retour_accueil_clair, 0, &App::retour_accueil_analyse},
+        {&App::btn_ouvrir, "Ouvrir un fichier audio...", &App::icone_dossier_ouvert_blanc,
+         &App::icone_dossier_ouvert_vert, 1, &App::ouvrir_fichier_audio, &App::btn_ouvrir_rouge,
+         &App::icone_dossier_ouvert_rouge, "Ouvrir un fichier audio..."},
+        {&App::btn_micro, "Acquisition d'un signal sonore avec un microphone",
+         &App::icone_micro_blanc, &App::icone_micro_vert, 2, &App::enregistrer_avec_micro,
+         &App::btn_micro_rouge, &App::icone_micro_rouge,
+         "Acquisition d'un signal sonore avec un microphone"},
+        {&App::btn_haut_parleur, "Ecouter le signal sonore sélectionné",
+         &App::icone_haut_parleur_blanc, &App::icone_haut_parleur_vert, 3, &App::ecouter_signal,
+         &App::btn_haut_parleur_rouge, &App::icone_haut_parleur_rouge,
+         "Arrêter l'écoute du signal sonore", &App::stop_lecture},
+        {&App::btn_enregistrer, "Enregistrer le signal sonore sélectionné...",
+         &App::icone_sauvegarder_blanc, &App::icone_sauvegarder_vert, 5,
+         &App::sauvegarder_signal_wav, &App::btn_enregistrer_rouge, &App::icone_sauvegarder_rouge},
+        {&App::btn_note, "Sélectionner un signal sonore dans la sonothèque...",
+         &App::icone_note_blanc, &App::icone_note_vert, 6, &App::toplevel_sonotheque,
+         &App::btn_note_rouge, &App::icone_note_rouge},
+        // Its command is set with the spectrum graph.
+        {&App::btn_spectre, "Afficher/Masquer le spectre en fréquence", &App::icone_spectre_blanc,
+         &App::icone_spectre_vert, 4},
+        {&App::btn_tableau, "Afficher la fréquence (en Hz) des notes de la gamme tempérée",
+         &App::icone_tableau_blanc, &App::icone_tableau_vert, 7, &App::afficher_tableau_frequence,
+         &App::btn_tableau_rouge, &App::icone_tableau_rouge,
+         "Masquer la fréquence (en Hz) des notes de la gamme tempérée",
+         &App::fermer_toplevel_tableau},
+        {&App::btn_parametres, "Modifier les paramètres du microphone...",
+         &App::icone_parametre_blanc, &App::icone_parametre_vert, 8, &App::toplevel_parametres,
+         &App::btn_parametres_rouge, &App::icone_parametre_rouge},
+    };
+    const auto commande = [this](void (App::*action)()) -> std::function<void()> {
+        if (!action) return {};
+        return [this, action] { (this->*action)(); };
+    };
+    for (const Bouton& b : menu) {
+        this->*b.bouton = new Mes_Boutons(menu_gauche_analyse, b.aide, this->*b.blanc,
+                                          this->*b.vert, b.ligne, 0, commande(b.action));
+        if (!b.rouge) continue;
+        auto* rouge = new Mes_Boutons(
+            menu_gauche_analyse, b.aide_rouge ? QVariant(b.aide_rouge) : QVariant(),
+            this->*b.icone_rouge, this->*b.icone_rouge, b.ligne, 0, commande(b.action_rouge));
+        rouge->retirer_de_grille();
+        this->*b.rouge = rouge;
+    }
 
     btn_agrandir = new Mes_Boutons(frame_menu_droite_analyse, "Agrandir le spectre en fréquence",
                                    icone_agrandir_blanc, icone_agrandir_vert, 0, 0);

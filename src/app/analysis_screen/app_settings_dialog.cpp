@@ -111,14 +111,10 @@ int valeur_menu(const QComboBox* m) {
 void App::toplevel_parametres() {
     if (is_ecouter_signal) return;
     btn_parametres_rouge->placer_dans_grille();
-    auto* d = new Fenetre_dialogue(this, [this] { fermer_toplevel_parametres(); });
+    auto* d = ouvrir_dialogue("parametres_toplevel", 730, 580, true,
+                              [this] { fermer_toplevel_parametres(); });
     parametres_toplevel = d;
-    d->setObjectName("parametres_toplevel");
-    appliquer_etapes_dialogue(d, {730, 580, true, couleur_fond, scaleFactor},
-                              [this](QWidget* w, int l, int h) { centrer_toplevel(w, l, h); });
-    auto* g = static_cast<QGridLayout*>(d->layout());
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
+    QGridLayout* g = grille_dialogue(d);
 
     placer(g, titre_dialogue("Paramètres", couleur_fond), {0, 0, 1, 1, {0, 15, 0, 15}, {}});
     placer(g, consigne_dialogue("Titres des graphiques :", couleur_fond),
@@ -231,11 +227,7 @@ void App::selection_parametres() {
 }
 
 void App::fermer_toplevel_parametres() {
-    if (parametres_toplevel) {
-        parametres_toplevel->hide();
-        parametres_toplevel->deleteLater();
-        parametres_toplevel = nullptr;
-    }
+    detruire_dialogue(parametres_toplevel);
     saisie_titre1 = saisie_titre2 = nullptr;
     btn_couleur_titre_graphique = nullptr;
     slider = nullptr;

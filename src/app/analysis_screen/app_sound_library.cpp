@@ -1,9 +1,7 @@
 // The sound library dialog: a list of titled sounds kept beside the program,
 // one of which becomes the current Signal.
-#include <QFutureWatcher>
 #include <QListWidget>
 #include <QStandardPaths>
-#include <QtConcurrent>
 
 #include "analysis/sound_library.h"
 #include "app/app.h"
@@ -24,14 +22,10 @@ QString texte(const std::string& utf8) {
 void App::toplevel_sonotheque() {
     if (is_ecouter_signal) return;
     btn_note_rouge->placer_dans_grille();
-    auto* d = new Fenetre_dialogue(this, [this] { fermer_toplevel_sonotheque(); });
+    auto* d = ouvrir_dialogue("sonotheque_toplevel", 600, 490, true,
+                              [this] { fermer_toplevel_sonotheque(); });
     sonotheque_toplevel = d;
-    d->setObjectName("sonotheque_toplevel");
-    appliquer_etapes_dialogue(d, {600, 490, true, couleur_fond, scaleFactor},
-                              [this](QWidget* w, int l, int h) { centrer_toplevel(w, l, h); });
-    auto* g = static_cast<QGridLayout*>(d->layout());
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
+    QGridLayout* g = grille_dialogue(d);
     placer(g, titre_dialogue("La sonothèque", couleur_fond), {0, 0, 1, 1, {0, 15, 0, 15}, {}});
     placer(g, consigne_dialogue("Sélectionne un signal sonore :", couleur_fond),
            {1, 0, 1, 1, {30, 5, 30, 20}, Qt::AlignLeft});
@@ -54,10 +48,10 @@ void App::toplevel_sonotheque() {
     // The list is read off the main thread; the dialog fills when it arrives.
     signal_sonotheque.clear();
     liste_sonotheque_lue = false;
-    auto* lecture = new QFutureWatcher<LibraryList>(d);
-    connect(lecture, &QFutureWatcher<LibraryList>::finished, d, [this, lecture, d] {
-        if (sonotheque_toplevel != d) return;  // closed meanwhile
-        LibraryList liste = lecture->result();
+    auto lu = std::make_shared<LibraryList>();
+    auto fin_lecture = [this, lu, d = QPointer<Fenetre_dialogue>(d)] {
+        if (!d || sonotheque_toplevel != d) return;  // closed meanwhile
+        LibraryList liste = std::move(*lu);
         // Over the dialog, which stays on top and holds the input.
         if (liste.status == LibraryList::Status::missing)
             afficher_message(d, boites::sonotheque_introuvable());
@@ -67,11 +61,13 @@ void App::toplevel_sonotheque() {
         for (const LibraryEntry& e : signal_sonotheque)
             listbox_sonotheque->addItem(texte(e.title()));
         liste_sonotheque_lue = true;
-    });
-    // The user's own sounds follow those beside the program.
+    };
+    // The user's own sounds follow those beside the program. A reading still
+    // under way for a dialog closed meanwhile is abandoned.
     const std::filesystem::path perso(
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String());
-    lecture->setFuture(QtConcurrent::run([perso] { return read_library_lists(".", perso); }));
+    tache_sonotheque_->replace(
+        [lu, perso](TaskRunner::Context&) { *lu = read_library_lists(".", perso); }, fin_lecture);
     d->show();
 }
 
@@ -96,11 +92,7 @@ void App::selection_sonotheque() {
 }
 
 void App::fermer_toplevel_sonotheque() {
-    if (sonotheque_toplevel) {
-        sonotheque_toplevel->hide();
-        sonotheque_toplevel->deleteLater();
-        sonotheque_toplevel = nullptr;
-    }
+    detruire_dialogue(sonotheque_toplevel);
     listbox_sonotheque = nullptr;
     btn_note_rouge->retirer_de_grille();
 }

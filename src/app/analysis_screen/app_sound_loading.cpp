@@ -5,7 +5,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
@@ -17,9 +16,8 @@
 #include <new>
 
 #include "analysis/signal_conditioning.h"
-#include "analysis/spectrum_worker.h"
+#include "app/analysis_screen/spectrum_tasks.h"
 #include "app/app.h"
-#include "app/task_runner.h"
 #include "audio/sound_file.h"
 #include "plot/minmax_summary.h"
 #include "plot/navigation_toolbar.h"
@@ -51,73 +49,6 @@ QString motifs_fichiers_audio() {
     return motifs.join(' ');
 }
 
-struct FichierLu {
-    SoundFileData lu;
-    SonPrepare son;
-};
-
-// Reads, conditions and summarises in a task so that the window
-// keeps repainting (a long sound takes a noticeable time at each step); a
-// progress window appears when this lasts more than half a second. The
-// window is modal: nothing else can start meanwhile.
-FichierLu lire_avec_progression(QWidget* parent, const QString& chemin,
-                                const AppServices& services) {
-    std::atomic<double> fraction{0.0};
-    std::atomic<bool> annule{false};
-    FichierLu resultat;
-    QEventLoop boucle;
-    bool fini = false;
-    TaskRunner lecture;
-    lecture.start(
-        [&](TaskRunner::Context&) {
-            SoundFileData& lu = resultat.lu;
-            lu = services.lire_fichier_son(chemin.toStdString(), [&](double f) {
-                fraction = f;
-                return !annule.load();
-            });
-            if (lu.ok() && !lu.cancelled && lu.samples) {
-                try {
-                    resultat.son = preparer_son(lu.samples, lu.samplerate);
-                } catch (const std::bad_alloc&) {
-                    lu.error = "not enough memory";
-                }
-                // "Annuler" pressed while the sound was being prepared still counts.
-                if (annule) lu.cancelled = true;
-            }
-        },
-        [&] {
-            fini = true;
-            boucle.quit();
-        });
-
-    QProgressDialog progression("Lecture du fichier audio...", QString(), 0, 1000, parent);
-    progression.setCancelButton(bouton_annuler_sans_entree(&progression));
-    progression.setWindowTitle("Vel_turi");
-    progression.setWindowModality(Qt::ApplicationModal);
-    // Wide enough for its title in the frame, the percentage written in the text
-    // rather than over the bar.
-    progression.setMinimumWidth(460);
-    auto* barre = new QProgressBar(&progression);
-    barre->setTextVisible(false);
-    progression.setBar(barre);
-    progression.setRange(0, 1000);  // a new bar counts 0 to 100: it would stop at a tenth
-    progression.setFont(police("Calibri", 16, true));
-    progression.setMinimumDuration(500);
-    progression.setAutoClose(false);
-    progression.setAutoReset(false);
-    progression.setValue(0);
-    QObject::connect(&progression, &QProgressDialog::canceled, [&] { annule = true; });
-    QTimer minuterie;
-    QObject::connect(&minuterie, &QTimer::timeout, [&] {
-        const int pour_mille = static_cast<int>(fraction.load() * 1000);
-        progression.setLabelText(QString("Lecture du fichier audio... %1 %").arg(pour_mille / 10));
-        progression.setValue(pour_mille);
-    });
-    minuterie.start(50);
-    if (!fini) boucle.exec();
-    return resultat;
-}
-
 }  // namespace
 
 void App::ouvrir_fichier_audio() {
@@ -127,26 +58,100 @@ void App::ouvrir_fichier_audio() {
         this, "Sélectionner un fichier audio", chemin_ouvrir,
         "Fichiers audio (" + motifs_fichiers_audio() + ");;Tous les fichiers (*.*)");
     // A cancelled dialog changes nothing: folder, title and footer stay.
-    if (!chemin.isEmpty()) ouvrir_chemin(chemin);
-    btn_ouvrir_rouge->retirer_de_grille();
+    if (chemin.isEmpty() || !ouvrir_chemin(chemin)) btn_ouvrir_rouge->retirer_de_grille();
 }
 
-void App::ouvrir_chemin(const QString& chemin) {
-    if (commandes_bloquees() || chemin.isEmpty()) return;
+bool App::ouvrir_chemin(const QString& chemin) {
+    if (commandes_bloquees() || chemin.isEmpty()) return false;
     const QFileInfo info(chemin);
     chemin_ouvrir = info.absolutePath();
     intitule_signal = info.fileName();
-    lire_fichier_audio(chemin);
+    return lire_fichier_audio(chemin, [this] { btn_ouvrir_rouge->retirer_de_grille(); });
 }
 
-void App::lire_fichier_audio(const QString& filename) {
-    if (filename.isEmpty() || chargement_en_cours_) return;
-    // Until the progress window turns modal, the window still takes clicks:
-    // the guarded commands wait for the end of the reading as for a playback.
-    chargement_en_cours_ = true;
-    FichierLu fichier = lire_avec_progression(this, filename, services_);
-    chargement_en_cours_ = false;
-    SoundFileData& lu = fichier.lu;
+// What the reading task hands to the window: its progress while it runs,
+// then the sound read, conditioned and summarised.
+struct App::Chargement {
+    std::atomic<double> fraction{0.0};
+    SoundFileData lu;
+    SonPrepare son;
+};
+
+bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin) {
+    if (filename.isEmpty() || commandes_bloquees()) return false;
+    // Reading, conditioning and summarising take a noticeable time on a long
+    // sound: a task does them while the window keeps repainting, and the
+    // guarded commands wait for its end as for a playback.
+    auto chargement = std::make_shared<Chargement>();
+    tache_chargement_->start(
+        [chargement, chemin = filename.toStdString(),
+         lire = services_.lire_fichier_son](TaskRunner::Context& tache) {
+            SoundFileData& lu = chargement->lu;
+            lu = lire(chemin, [&](double f) {
+                chargement->fraction = f;
+                return !tache.stop_requested();
+            });
+            if (lu.ok() && !lu.cancelled && lu.samples) {
+                try {
+                    chargement->son = preparer_son(lu.samples, lu.samplerate);
+                } catch (const std::bad_alloc&) {
+                    lu.error = "not enough memory";
+                }
+            }
+            // "Annuler" pressed while the sound was being prepared still counts.
+            if (tache.stop_requested()) lu.cancelled = true;
+        },
+        [this, chargement, fin = std::move(fin)] {
+            fermer_progression_chargement();
+            fin_chargement(*chargement);
+            if (fin) fin();
+        });
+    ouvrir_progression_chargement(chargement);
+    return true;
+}
+
+void App::ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement) {
+    // Appears when the reading lasts more than half a second; modal, so that
+    // nothing else starts meanwhile, without holding this thread.
+    auto* progression =
+        new QProgressDialog("Lecture du fichier audio...", QString(), 0, 1000, this);
+    progression->setCancelButton(bouton_annuler_sans_entree(progression));
+    progression->setWindowTitle("Vel_turi");
+    progression->setWindowModality(Qt::ApplicationModal);
+    // Wide enough for its title in the frame, the percentage written in the text
+    // rather than over the bar.
+    progression->setMinimumWidth(460);
+    auto* barre = new QProgressBar(progression);
+    barre->setTextVisible(false);
+    progression->setBar(barre);
+    progression->setRange(0, 1000);  // a new bar counts 0 to 100: it would stop at a tenth
+    progression->setFont(police("Calibri", 16, true));
+    progression->setMinimumDuration(500);
+    progression->setAutoClose(false);
+    progression->setAutoReset(false);
+    progression->setValue(0);
+    connect(progression, &QProgressDialog::canceled, this,
+            [this] { tache_chargement_->request_stop(); });
+    auto* minuterie = new QTimer(progression);
+    connect(minuterie, &QTimer::timeout, progression, [progression, chargement] {
+        const int pour_mille = static_cast<int>(chargement->fraction.load() * 1000);
+        progression->setLabelText(QString("Lecture du fichier audio... %1 %").arg(pour_mille / 10));
+        progression->setValue(pour_mille);
+    });
+    minuterie->start(50);
+    progression_chargement_ = progression;
+}
+
+void App::fermer_progression_chargement() {
+    if (!progression_chargement_) return;
+    progression_chargement_->disconnect(this);
+    progression_chargement_->hide();
+    progression_chargement_->deleteLater();
+    progression_chargement_ = nullptr;
+}
+
+void App::fin_chargement(Chargement& chargement) {
+    SoundFileData& lu = chargement.lu;
     if (lu.cancelled) {
         intitule_signal = intitule_signal_charge_;
         return;
@@ -161,8 +166,8 @@ void App::lire_fichier_audio(const QString& filename) {
     samplerate = lu.samplerate;
     intitule_signal += QString("  (fe = %1 Hz)").arg(samplerate);
     intitule_signal_charge_ = intitule_signal;
-    dessiner_son(fichier.son);
-    set_status_text(intitule_signal);
+    dessiner_son(chargement.son);
+    canvas_deco->set_texte_sonotheque(intitule_signal);
 }
 
 SonPrepare preparer_son(const std::shared_ptr<std::vector<double>>& samples, int samplerate) {
@@ -219,7 +224,6 @@ void App::dropEvent(QDropEvent* event) {
             affichage_analyse_onde_sonore();
         }
         btn_ouvrir_rouge->placer_dans_grille();
-        ouvrir_chemin(chemin);
-        btn_ouvrir_rouge->retirer_de_grille();
+        if (!ouvrir_chemin(chemin)) btn_ouvrir_rouge->retirer_de_grille();
     });
 }

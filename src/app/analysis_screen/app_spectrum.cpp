@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "analysis/sample_range.h"
-#include "analysis/spectrum_worker.h"
+#include "app/analysis_screen/spectrum_tasks.h"
 #include "app/app.h"
 #include "plot/cursor_overlay.h"
 #include "plot/figure_setup.h"
@@ -54,20 +54,12 @@ void App::construire_spectre() {
     btn_agrandir->command = [this] { agrandir_spectre_frequence(); };
     btn_reduire->command = [this] { reduire_spectre_frequence(); };
 
-    // Results come from the computing thread, with the summary that draws
-    // them made there too; they are drawn on this one.
-    calcul_spectre_ = std::make_unique<SpectrumWorker>([this](SpectrumResult r) {
-        std::shared_ptr<const MinMaxSummary> courbe;
-        if (!r.spectrum.empty())
-            courbe = std::make_shared<const MinMaxSummary>(
-                std::make_shared<const std::vector<double>>(std::move(r.spectrum.magnitudes)));
-        QMetaObject::invokeMethod(
-            this,
-            [this, r = std::move(r), courbe = std::move(courbe)]() mutable {
-                afficher_resultat_spectre(std::move(r), std::move(courbe));
-            },
-            Qt::QueuedConnection);
-    });
+    // Results, with the summary that draws them, are made by tasks and
+    // drawn here.
+    calcul_spectre_ = std::make_unique<SpectrumTasks>(
+        [this](const SpectrumResult& r, std::shared_ptr<const MinMaxSummary> courbe) {
+            afficher_resultat_spectre(r, std::move(courbe));
+        });
 
     // A computation that lasts gets a sign on the graph.
     minuterie_calcul_spectre_ = new QTimer(this);
@@ -175,7 +167,6 @@ void App::demander_spectre(std::int64_t premier, std::int64_t nombre) {
 
 void App::afficher_resultat_spectre(const SpectrumResult& r,
                                     std::shared_ptr<const MinMaxSummary> courbe) {
-    if (r.generation < generation_spectre_affichee_) return;
     generation_spectre_affichee_ = r.generation;
     if (r.generation >= calcul_spectre_->latest_generation()) montrer_calcul_spectre(false);
     if (!courbe) return;

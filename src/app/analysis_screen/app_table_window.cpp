@@ -13,14 +13,10 @@ void App::afficher_tableau_frequence() {
 }
 
 void App::toplevel_tableau_frequence() {
-    auto* w = new Fenetre_dialogue(this, [this] { fermer_toplevel_tableau(); });
+    auto* w =
+        ouvrir_dialogue("tableau_toplevel", 950, 680, false, [this] { fermer_toplevel_tableau(); });
     tableau_toplevel = w;
-    w->setObjectName("tableau_toplevel");
-    appliquer_etapes_dialogue(w, {950, 680, false, couleur_fond, scaleFactor},
-                              [this](QWidget* t, int l, int h) { centrer_toplevel(t, l, h); });
-    auto* g = static_cast<QGridLayout*>(w->layout());
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
+    QGridLayout* g = grille_dialogue(w);
     placer(g, titre_dialogue("Fréquences (en Hz) des notes de la gamme tempérée", couleur_fond),
            {0, 0, 1, 1, {0, 15, 0, 5}, {}});
     auto* image = new QLabel;
@@ -37,10 +33,6 @@ void App::toplevel_tableau_frequence() {
 
 void App::fermer_toplevel_tableau() {
     tableau_toplevel_window = false;
-    if (tableau_toplevel) {
-        tableau_toplevel->hide();
-        tableau_toplevel->deleteLater();
-        tableau_toplevel = nullptr;
-    }
+    detruire_dialogue(tableau_toplevel);
     btn_tableau_rouge->retirer_de_grille();
 }

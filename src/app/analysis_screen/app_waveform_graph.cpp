@@ -3,6 +3,7 @@
 
 #include <QLabel>
 
+#include "analysis/sample_range.h"
 #include "app/app.h"
 #include "plot/delta_t_label.h"
 #include "plot/figure_setup.h"
@@ -40,7 +41,12 @@ void App::construire_graphiques_analyse() {
     text_duree_selection->setObjectName("text_duree_selection");
     text_duree_selection->setFont(police("Calibri", 14, true));
     toolbar_fig1->addWidgetAfterTools(text_duree_selection, 10, 10);
-    toolbar_fig1->setCsvSource(signal_onde, {"temps (s)", "amplitude"});
+    // The CSV holds the very samples that playback and the WAV file take.
+    toolbar_fig1->setCsvSource(
+        signal_onde, {"temps (s)", "amplitude"}, [this](double t0, double t1, std::int64_t n) {
+            const SampleRange r = playback_sample_range(t0, t1, n, samplerate);
+            return std::pair{r.first, r.end};
+        });
     toolbar_fig1->clearHistory();
     placeFigure(frame_analyse_fig1, fig1, toolbar_fig1, QMargins(15, 15, 5, 10));
 

@@ -48,6 +48,8 @@ LigneDeCommande lire_ligne_de_commande(const std::vector<std::string>& arguments
     // The analysis checks its own arguments and keeps its own usage line.
     if (std::find(arguments.begin(), arguments.end(), "--analyse") != arguments.end())
         return mode_seul(ModeLancement::analyse);
+    if (std::find(arguments.begin(), arguments.end(), "--delai") != arguments.end())
+        return mode_seul(ModeLancement::delai);
 
     LigneDeCommande l;
     bool fin_des_options = false;
@@ -81,6 +83,7 @@ LigneDeCommande lire_ligne_de_commande(const std::vector<std::string>& arguments
 std::string texte_usage() {
     return "Usage : vel_turi [FICHIER]\n"
            "        vel_turi --analyse FICHIER [--csv SORTIE.csv]\n"
+           "        vel_turi --delai FICHIER\n"
            "        vel_turi --help | --version\n";
 }
 
@@ -97,13 +100,19 @@ std::string texte_aide() {
            "                      fréquence d'échantillonnage, sa durée et la fréquence\n"
            "                      du pic de son spectre\n"
            "  --csv SORTIE.csv    avec --analyse, écrit aussi tout le spectre\n"
+           "  --delai FICHIER     lit l'enregistrement stéréo FICHIER (un micro sur\n"
+           "                      chaque voie) sans ouvrir de fenêtre et affiche les\n"
+           "                      arrivées du claquement sur les deux micros et le\n"
+           "                      délai Δt entre elles, comme le bouton qui propose\n"
+           "                      la sélection sur l'écran de mesure de la vitesse\n"
            "  --captures DOSSIER  enregistre des images des trois écrans dans DOSSIER,\n"
            "                      puis quitte\n"
            "  -h, --help          affiche cette aide et quitte\n"
            "  --version           affiche la version et quitte\n"
            "\n"
            "Codes de retour : 0 si tout va bien, 1 si un fichier ne peut être lu ou\n"
-           "écrit, 2 si les arguments sont incorrects.\n"
+           "écrit (ou, avec --delai, s'il n'est pas stéréo ou si le claquement n'y est\n"
+           "pas entendu par les deux micros), 2 si les arguments sont incorrects.\n"
            "\n"
            "Les images, « paramètres.txt » et la sonothèque sont lus dans le dossier\n"
            "courant s'il contient le dossier « images », sinon à côté du programme,\n"

@@ -8,6 +8,7 @@
 enum class ModeLancement {
     fenetre,  // the window, with an optional sound to open
     analyse,  // --analyse: the analysis without a window
+    delai,    // --delai: the delay between the two microphones of a file
     aide,     // --help: the usage, exit 0
     version,  // --version: the version, exit 0
     erreur,   // a mistake: `message` and the usage on stderr, exit 2

@@ -10,7 +10,7 @@ const Cellule ecran_entier{0, 0, 1, 1, {}, {}};
 }
 
 void App::affichage_analyse_onde_sonore() {
-    set_status_text(intitule_signal);
+    canvas_deco->set_texte_sonotheque(intitule_signal);
     placer(grille, frame_analyse, ecran_entier);
     frame_analyse->raise();
     ecran_accueil = false;
@@ -19,7 +19,7 @@ void App::affichage_analyse_onde_sonore() {
 void App::affichage_vitesse_onde_sonore() {
     placer(grille, frame_vitesse, ecran_entier);
     frame_vitesse->raise();
-    set_status_text({});
+    canvas_deco->set_texte_sonotheque({});
     update_image_principe();
     ecran_vitesse = true;
     ecran_accueil = false;
@@ -31,7 +31,7 @@ void App::affichage_vitesse_onde_sonore() {
 void App::retour_accueil_analyse() {
     update_image_accueil();
     retirer(grille, frame_analyse);
-    set_status_text(version_vel_turi);
+    canvas_deco->set_texte_sonotheque(version_vel_turi);
     ecran_accueil = true;
 }
 
@@ -40,22 +40,20 @@ void App::retour_accueil_vitesse() {
     ecran_vitesse = false;
     ecran_accueil = true;
     retirer(grille, frame_vitesse);
-    set_status_text(version_vel_turi);
+    canvas_deco->set_texte_sonotheque(version_vel_turi);
 }
 
 bool App::est_ecran_analyse() const { return est_place(grille, frame_analyse); }
 
-QString App::texte_sonotheque() const { return canvas_deco ? canvas_deco->statut() : QString(); }
-
-void App::set_status_text(const QString& texte) {
-    if (canvas_deco) canvas_deco->set_statut(texte);
+QString App::texte_sonotheque() const {
+    return canvas_deco ? canvas_deco->texte_sonotheque() : QString();
 }
 
 void App::on_resize() {
     const int largeur = width();
     const QPixmap image =
         image_deco.scaled(largeur, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QString statut = canvas_deco->statut();
+    QString statut = canvas_deco->texte_sonotheque();
     if (ecran_accueil)
         statut = version_vel_turi;
     else if (est_place(grille, frame_analyse))

@@ -32,7 +32,7 @@ void FooterBand::redessiner(const QPixmap& image, int x_credit, const QString& s
     update();
 }
 
-void FooterBand::set_statut(const QString& statut) {
+void FooterBand::set_texte_sonotheque(const QString& statut) {
     statut_ = statut;
     update();
 }

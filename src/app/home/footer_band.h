@@ -16,9 +16,9 @@ public:
 
     // Replaces the picture, the credit line and the status text together.
     void redessiner(const QPixmap& image, int x_credit, const QString& statut);
-    void set_statut(const QString& statut);
+    void set_texte_sonotheque(const QString& statut);
 
-    QString statut() const { return statut_; }
+    QString texte_sonotheque() const { return statut_; }
     int x_credit() const { return x_credit_; }
     QSize taille_image() const { return image_.size(); }
     static QString texte_credit();

@@ -7,7 +7,7 @@ struct AjustementAccueil {
     int taille_police = 42;  // points, of both panel titles
     int largeur_boite = 0;
     int hauteur_boite = 0;
-    TaillePicture image;  // size of both home pictures
+    Taille image;  // size of both home pictures
 };
 
 // For a main window of W x H px and home pictures of ratio `ratio`.

@@ -21,7 +21,7 @@ QString avec_extension_wav(const QString& chemin) {
 
 void App::ecouter_signal() {
     // Covered by its twin during a playback; a file being read keeps it too.
-    if (chargement_en_cours_ || tache_lecture_->busy()) return;
+    if (tache_chargement_->busy() || tache_lecture_->busy()) return;
     if (nombre_echantillons() <= 1) {
         is_ecouter_signal = false;
         afficher_message(this, boites::aucun_signal_a_ecouter());
@@ -34,9 +34,9 @@ void App::ecouter_signal() {
     const SampleRange r =
         playback_sample_range(vue.lower, vue.upper, nombre_echantillons(), samplerate);
     tache_lecture_->start(
-        [this, d = std::shared_ptr<const std::vector<double>>(data), r,
+        [this, audio = services_.audio, d = std::shared_ptr<const std::vector<double>>(data), r,
          rate = samplerate](TaskRunner::Context& tache) {
-            thread_ecouter_signal_audio(tache, d, r.first, r.count(), rate);
+            thread_ecouter_signal_audio(tache, audio, d, r.first, r.count(), rate);
         },
         [this] {
             is_ecouter_signal = false;
@@ -45,9 +45,10 @@ void App::ecouter_signal() {
 }
 
 void App::thread_ecouter_signal_audio(const TaskRunner::Context& tache,
+                                      std::shared_ptr<AudioDevice> audio,
                                       std::shared_ptr<const std::vector<double>> samples,
                                       std::int64_t premier, std::int64_t nombre, int rate) {
-    Player lecteur(*services_.audio);
+    Player lecteur(*audio);
     const AudioError echec =
         lecteur.play(samples->data() + premier, nombre, rate, tache.stop_token());
     // A sound that can't start, or a device that stalls or goes away.
@@ -55,9 +56,9 @@ void App::thread_ecouter_signal_audio(const TaskRunner::Context& tache,
 }
 
 void App::stop_lecture() {
-    // Only asks: the task stops the sound, away from this thread.
+    // Only asks: the task stops the sound and closes its stream away from
+    // this thread; the guarded commands are free once it has (its end).
     tache_lecture_->request_stop();
-    is_ecouter_signal = false;
 }
 
 void App::sauvegarder_signal_wav() {
@@ -85,8 +86,8 @@ void App::sauvegarder_signal_wav() {
 }
 
 void App::attendre_travaux() {
-    tache_lecture_->wait_idle();
-    tache_enregistrement_->wait_idle();
-    tache_micro_->wait_idle();
+    for (TaskRunner* t : {tache_lecture_.get(), tache_un_micro_.get(), tache_test_micro_.get(),
+                          tache_chargement_.get()})
+        t->wait_idle();
     QCoreApplication::processEvents();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/sound/recording_box_meter.h"
 #include "audio/audio_device.h"
 #include "audio/device_checks.h"
 #include "audio/mono_recorder.h"
@@ -20,76 +21,83 @@ std::int64_t minimum_garde(int rate) { return std::max(rate / 10, 1); }
 }  // namespace
 
 void App::enregistrer_avec_micro() {
-    if (commandes_bloquees() || tache_enregistrement_->busy()) return;
+    if (commandes_bloquees() || tache_un_micro_->busy()) return;
     btn_micro_rouge->placer_dans_grille();
     is_recording = true;
-    tache_enregistrement_->start(
-        [this, rate = freq_echant_selectionnee](TaskRunner::Context& tache) {
-            enregistrement_un_micro(tache, rate);
+    tache_un_micro_->start(
+        [this, audio = services_.audio, options = services_.options_enregistrement,
+         rate = freq_echant_selectionnee](TaskRunner::Context& tache) {
+            enregistrement_un_micro(tache, audio, options, rate);
         },
-        [this] { btn_micro_rouge->retirer_de_grille(); });
+        [this] {
+            is_recording = false;
+            btn_micro_rouge->retirer_de_grille();
+        });
 }
 
-void App::enregistrement_un_micro(const TaskRunner::Context& tache, int rate) {
+void App::enregistrement_un_micro(const TaskRunner::Context& tache,
+                                  std::shared_ptr<AudioDevice> audio, RecorderOptions options,
+                                  int rate) {
     // The microphone test asks the devices anew: here, off the main thread.
     double latence_micro = 0;
-    const bool micro = test_microphone(*services_.audio, latence_micro);
+    const bool micro = test_microphone(*audio, latence_micro);
     const bool fenetre = tache.run_on_main([&] {
         probleme_avec_micro = !micro;
-        if (!micro) {
-            is_recording = false;
-            return;
-        }
+        if (!micro) return;
         latence = latence_micro;
         rate_avant_enregistrement_ = samplerate;
         titre_avant_enregistrement_ = intitule_signal;
         samplerate = rate;
         intitule_signal =
             QString("Signal enregistré avec le microphone  (fe = %1  Hz)").arg(samplerate);
-        set_status_text(intitule_signal);
+        canvas_deco->set_texte_sonotheque(intitule_signal);
     });
     if (!fenetre) return;
     if (!micro) {
         tache.post([this] { message_pb_micro(); });
         return;
     }
-    MonoRecorder enregistreur(services_.options_enregistrement);
-    if (enregistreur.start(*services_.audio, rate)) {
-        is_recording = false;
+    MonoRecorder enregistreur(options);
+    if (enregistreur.start(*audio, rate)) {
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
-    if (!tache.run_on_main([this] { ouvrir_boite_enregistrement(); })) {
-        stop_recording(tache, enregistreur, rate, false);  // the window is closing
+    if (!tache.run_on_main([this, mesure = enregistreur.meter(), rate] {
+            ouvrir_boite_enregistrement(mesure, rate);
+        })) {
+        enregistreur.stop();  // the window is closing
         return;
     }
-    // The box's button, or closing it in another way, asks the stop; a lost
-    // device (or a full memory) ends the recording by itself.
-    while (!tache.stop_requested() && !enregistreur.device_lost())
-        tache.wait_for(std::chrono::milliseconds(50));
+    // Until the box's button (or closing it in another way) asks the stop, or
+    // the device is lost (stalled, gone) or the memory is full.
+    const bool perdu = enregistreur.wait_for_loss(tache.stop_token());
     // A fault is told at once, with what is kept: stopping the stream of a
     // device that hangs may take a while.
     std::optional<bool> garde;
-    const double secondes = double(enregistreur.frames_kept()) / rate;
-    if (!tache.stop_requested() && enregistreur.device_lost())
-        garde = false;
-    tache.post([this, garde, secondes] {
-        fermer_boite_enregistrement();
-        if (garde && *garde) afficher_message(this, boites::enregistrement_interrompu(secondes));
-        if (garde && !*garde) echec_enregistrement();
-    });
+    if (perdu) {
+        const std::int64_t gardees = enregistreur.frames_kept();
+        garde = gardees >= minimum_garde(rate);
+        tache.post([this, garde = *garde, secondes = double(gardees) / rate] {
+            fermer_boite_enregistrement();
+            if (garde)
+                afficher_message(this, boites::enregistrement_interrompu(secondes));
+            else
+                echec_enregistrement();
+        });
+    } else {
+        tache.post([this] { fermer_boite_enregistrement(); });
+    }
     stop_recording(tache, enregistreur, rate, garde);
 }
 
 void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
                          std::optional<bool> garde_annoncee) {
-    is_recording = false;
+    tache.post([this] { is_recording = false; });
     RecordingResult r = enregistreur.stop();
     // What the user was told at a fault holds. Otherwise a recording stopped
     // by the user is kept whole, and one that a fault found only now ended
-    // keeps what came before it.
+    // keeps what came before it, if there is enough to be a sound.
     const bool interrompu = r.error.has_value();
-    if (interrompu) garde_annoncee = garde_annoncee.value_or(false);
     const bool garder = garde_annoncee.value_or(
         !r.samples.empty() &&
         (!interrompu || std::int64_t(r.samples.size()) >= minimum_garde(rate)));
@@ -113,18 +121,20 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         data = samples;
         intitule_signal_charge_ = intitule_signal;
         dessiner_son(*son);
-        set_status_text(intitule_signal);
+        canvas_deco->set_texte_sonotheque(intitule_signal);
         if (dire) afficher_message(this, boites::enregistrement_interrompu(secondes));
     });
 }
 
-void App::ouvrir_boite_enregistrement() {
+void App::ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int rate) {
     auto* boite = new MessageBox(this, boites::enregistrement_en_cours());
+    // The time recorded so far and the input's level, under the text.
+    if (mesure) brancher_indicateur_enregistrement(boite, std::move(mesure), rate);
     boite->setAttribute(Qt::WA_DeleteOnClose);
     // Not modal, so that closing the window still asks the quit question;
     // the window takes no input while the box is open all the same.
     new InputBlocker(this, boite);
-    connect(boite, &QDialog::finished, this, [this] { tache_enregistrement_->request_stop(); });
+    connect(boite, &QDialog::finished, this, [this] { tache_un_micro_->request_stop(); });
     boite_enregistrement_ = boite;
     boite->show();
 }
@@ -141,6 +151,6 @@ void App::echec_enregistrement() {
     // The previous sound stays, with its own rate and title.
     samplerate = rate_avant_enregistrement_;
     intitule_signal = titre_avant_enregistrement_;
-    if (est_ecran_analyse()) set_status_text(intitule_signal);
+    if (est_ecran_analyse()) canvas_deco->set_texte_sonotheque(intitule_signal);
     afficher_message(this, boites::probleme_micro());
 }

@@ -49,8 +49,9 @@ void App::acquisition() {
     if (!ecran_vitesse) return;
     // One acquisition at a time: presses during one are ignored.
     if (thread_enregistrement->busy()) return;
-    thread_enregistrement->start(
-        [this](const TaskRunner::Context& tache) { acquisition_deux_micros(tache); });
+    thread_enregistrement->start([this, audio = services_.audio](const TaskRunner::Context& tache) {
+        acquisition_deux_micros(tache, audio);
+    });
 }
 
 bool App::decompte(int num_of_secs, const TaskRunner::Context& tache) {
@@ -70,10 +71,11 @@ bool App::decompte(int num_of_secs, const TaskRunner::Context& tache) {
     });
 }
 
-void App::acquisition_deux_micros(const TaskRunner::Context& tache) {
+void App::acquisition_deux_micros(const TaskRunner::Context& tache,
+                                  std::shared_ptr<AudioDevice> audio) {
     // The microphone test asks the devices anew: here, off the main thread.
     double latence_acquisition = 0;
-    const bool micro = test_microphone(*services_.audio, latence_acquisition);
+    const bool micro = test_microphone(*audio, latence_acquisition);
     // What the worker reads of the window's state, taken once on the main thread.
     double duree_acquisition = 0;
     int frequence = 0;
@@ -95,18 +97,18 @@ void App::acquisition_deux_micros(const TaskRunner::Context& tache) {
 
     bool reussi = false;
     try {
-        AudioDevice& audio = *services_.audio;
         // An input that refuses the preferred rate in stereo records at the
         // largest rate it accepts; the Δt of this acquisition then uses it.
         const std::optional<int> rate = choose_acquisition_rate(
             frequence, frequences,
-            [&audio](int r) { return audio.is_stereo_input_rate_supported(r); });
+            [&audio](int r) { return audio->is_stereo_input_rate_supported(r); });
         if (rate) {
             const AcquisitionFrames frames =
                 acquisition_frames(duree_acquisition, latence_acquisition, *rate);
             std::vector<float> buffer;
-            const AudioError erreur =
-                audio.record_stereo(*rate, frames.total, latence_acquisition, buffer);
+            const AudioError erreur = audio->record_stereo(*rate, frames.total, latence_acquisition,
+                                                           buffer, tache.stop_token());
+            if (tache.stop_requested()) return;
             TracesVitesse traces;
             if (!erreur && std::int64_t(buffer.size()) == frames.total * 2 &&
                 preparer_traces_vitesse(std::move(buffer), frames, *rate, traces)) {

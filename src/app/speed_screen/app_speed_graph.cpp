@@ -19,6 +19,7 @@
 #include "plot/span_selector.h"
 #include "plot/waveform_plottable.h"
 #include "speed/arrival_detection.h"
+#include "speed/arrival_messages.h"
 #include "widgets/fonts.h"
 #include "widgets/grid_place.h"
 #include "widgets/message_box.h"
@@ -99,16 +100,21 @@ void App::construire_graphique_vitesse() {
     connect(spinbox_micro2, &QSpinBox::valueChanged, this, [this] { amplitude_micro2(); });
     toolbar_fig_vitesse->addWidgetBeforeReadout(text_micro2, 5, 5);
     toolbar_fig_vitesse->addWidgetBeforeReadout(spinbox_micro2, 5, 5);
-    // Save as CSV: the visible range of both traces, as drawn.
+    // Save as CSV: the visible positions of both traces as recorded (Micro 2 less
+    // its mean), never the drawing's offset or multiplier.
     toolbar_fig_vitesse->setCsvExporter([this](const QString& path, CsvFlavour flavour) {
         CsvWriter csv(path, flavour);
-        if (!csv.open({"position", "temps (s)", "Micro 1", "Micro 2"})) return false;
-        if (signal_micro1 && signal_micro2 && frequence_vitesse > 0) {
+        if (!csv.open({"position (échantillon)", "temps (s)", "Micro 1 (amplitude enregistrée)",
+                       "Micro 2 (amplitude enregistrée moins sa moyenne)"}))
+            return false;
+        if (recording && signal_micro2 && frequence_vitesse > 0) {
             const QCPRange r = fig_vitesse->xAxis->range();
             const auto [first, last] = signal_micro2->indexRange(r.lower, r.upper);
+            const float* kept = recording->data() + start_rec * 2;
             for (std::int64_t i = first; i <= last; ++i)
-                csv.row({double(i), double(i) / frequence_vitesse, signal_micro1->drawnValue(i),
-                         signal_micro2->drawnValue(i)});
+                csv.row({double(i), double(i) / frequence_vitesse,
+                         double(kept[i * 2 + 1 - canal_micro2]),
+                         double(kept[i * 2 + canal_micro2])});
         }
         return csv.commit();
     });
@@ -207,15 +213,19 @@ void App::supprime_etiquette_delta_t_vitesse(const PlotMouseEvent&) {
 void App::remove_texte_delta_t_vitesse() { texte_dt_vitesse->remove(); }
 
 void App::proposer_selection_vitesse() {
-    const auto arrivees =
-        recording ? find_arrivals(*recording, start_rec, frequence_vitesse) : std::nullopt;
-    if (!arrivees) {
-        afficher_message(this, boites::aucun_claquement());
-        return;
+    const ArrivalReport arrivees =
+        recording ? find_arrivals(*recording, start_rec, frequence_vitesse) : ArrivalReport{};
+    // A span only between two distinct arrivals; a cut one is proposed with a warning.
+    if (arrivees.has_arrivals && arrivees.status != ArrivalStatus::simultaneous) {
+        const double debut = double(arrivees.arrivals.first());
+        const double fin = double(arrivees.arrivals.last());
+        span_vitesse->setSelection(debut, fin);
+        onmove_vitesse(debut, fin);
+        onselect_vitesse(debut, fin);
     }
-    const double debut = double(arrivees->first());
-    const double fin = double(arrivees->last());
-    span_vitesse->setSelection(debut, fin);
-    onmove_vitesse(debut, fin);
-    onselect_vitesse(debut, fin);
+    if (const char* texte = arrival_message(arrivees)) {
+        MessageBoxSpec boite = boites::aucun_claquement();
+        boite.texte = QString::fromUtf8(texte);
+        afficher_message(this, boite);
+    }
 }

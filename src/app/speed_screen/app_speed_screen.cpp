@@ -46,6 +46,7 @@ void App::construire_ecran_vitesse() {
 
     colonnes_egales(grille_vitesse, frame_menu_gauche_vitesse, 0);
     construire_graphique_vitesse();
+    construire_bouton_mesures_vitesse();
 }
 
 void App::placer_centre_vitesse(QWidget* w) {
@@ -65,7 +66,7 @@ void App::affichage_principe() {
 
 void App::update_image_principe() {
     // Called from resize handling, where the window's size is already current.
-    const TaillePicture t = ajuster_dans_boite(width() - 100, height() - 200, img_ratio);
+    const Taille t = ajuster_dans_boite(width() - 100, height() - 200, img_ratio);
     if (t.largeur <= 0 || t.hauteur <= 0) return;
     const qreal dpr = devicePixelRatioF();
     photo_image = original_image_principe.scaled(int(t.largeur * dpr), int(t.hauteur * dpr),

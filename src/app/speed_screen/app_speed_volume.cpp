@@ -5,33 +5,22 @@
 #include <QPushButton>
 
 #include "app/app.h"
+#include "widgets/dialog_parts.h"
 #include "widgets/dialog_window.h"
-#include "widgets/fonts.h"
 #include "widgets/grid_place.h"
 #include "widgets/volume_slider.h"
 
 void App::toplevel_parametres_vitesse() {
     if (parametres_toplevel_vitesse) return;
     btn_parametres_vitesse_rouge->placer_dans_grille();
-    auto* d = new Fenetre_dialogue(this, [this] { fermer_toplevel_parametres_vitesse(); });
-    d->setObjectName("parametres_toplevel_vitesse");
+    auto* d = ouvrir_dialogue("parametres_toplevel_vitesse", 700, 280, true,
+                              [this] { fermer_toplevel_parametres_vitesse(); });
     parametres_toplevel_vitesse = d;
-    appliquer_etapes_dialogue(d, {700, 280, true, couleur_fond, scaleFactor},
-                              [this](QWidget* w, int l, int h) { centrer_toplevel(w, l, h); });
-    auto* g = qobject_cast<QGridLayout*>(d->layout());
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(0);
+    QGridLayout* g = grille_dialogue(d);
 
-    auto* titre = new QLabel("Paramètre", d);
-    titre->setAlignment(Qt::AlignCenter);
-    titre->setFont(police("Calibri", 40, true));
-    titre->setStyleSheet(QString("color: #57b82e; background-color: %1;").arg(couleur_fond));
-    placer(g, titre, {0, 0, 1, 1, QMargins(0, 15, 0, 15), {}});
-
-    auto* consigne = new QLabel("Volume d'enregistrement du microphone :", d);
-    consigne->setFont(police("Calibri", 22, true));
-    consigne->setStyleSheet(QString("color: white; background-color: %1;").arg(couleur_fond));
-    placer(g, consigne, {1, 0, 1, 1, QMargins(30, 20, 0, 20), Qt::AlignLeft});
+    placer(g, titre_dialogue("Paramètre", couleur_fond), {0, 0, 1, 1, QMargins(0, 15, 0, 15), {}});
+    placer(g, consigne_dialogue("Volume d'enregistrement du microphone :", couleur_fond),
+           {1, 0, 1, 1, QMargins(30, 20, 0, 20), Qt::AlignLeft});
 
     auto* micro = new QLabel(d);
     micro->setPixmap(icone_micro_blanc);
@@ -43,15 +32,8 @@ void App::toplevel_parametres_vitesse() {
             [this](int v) { slider_event_vitesse(v); });
     placer(g, slider_vitesse, {2, 0, 1, 1, QMargins(30, 10, 30, 10), Qt::AlignHCenter});
 
-    auto* ok = new QPushButton("Ok", d);
+    QPushButton* ok = bouton_dialogue("Ok", [this] { selection_parametres_vitesse(); });
     ok->setObjectName("ok_parametres_vitesse");
-    ok->setFixedWidth(100);
-    ok->setFont(police("Calibri", 20, true));
-    ok->setCursor(Qt::PointingHandCursor);
-    ok->setStyleSheet(
-        "QPushButton { background-color: #0066ff; color: white; border: none; border-radius: 6px;"
-        " padding: 4px; } QPushButton:hover { background-color: #2f82ff; }");
-    connect(ok, &QPushButton::clicked, this, [this] { selection_parametres_vitesse(); });
     g->setRowStretch(6, 1);
     placer(g, ok, {6, 0, 1, 1, QMargins(0, 20, 60, 20), Qt::AlignTop | Qt::AlignRight});
     d->show();
@@ -68,11 +50,7 @@ void App::selection_parametres_vitesse() {
 }
 
 void App::fermer_toplevel_parametres_vitesse() {
-    if (parametres_toplevel_vitesse) {
-        parametres_toplevel_vitesse->hide();
-        parametres_toplevel_vitesse->deleteLater();
-    }
-    parametres_toplevel_vitesse = nullptr;
+    detruire_dialogue(parametres_toplevel_vitesse);
     slider_vitesse = nullptr;
     btn_parametres_vitesse_rouge->retirer_de_grille();
 }

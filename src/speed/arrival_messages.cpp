@@ -1,0 +1,23 @@
+#include "speed/arrival_messages.h"
+
+const char* arrival_message(const ArrivalReport& report) {
+    switch (report.status) {
+        case ArrivalStatus::found:
+            return nullptr;
+        case ArrivalStatus::no_clap:
+            return "Aucun claquement n'a été détecté.";
+        case ArrivalStatus::one_arrival:
+            return "Le claquement n'a été détecté que par un seul micro. Vérifiez que les deux "
+                   "micros sont bien branchés, puis recommencez.";
+        case ArrivalStatus::simultaneous:
+            return "Le claquement est arrivé en même temps sur les deux micros (Δt = 0 s) : "
+                   "vérifiez qu'ils sont branchés sur deux voies différentes.";
+        case ArrivalStatus::second_cut:
+            return report.has_arrivals
+                       ? "Le claquement arrive sur le second micro à la fin de l'enregistrement : "
+                         "la sélection proposée peut être fausse. Recommencez."
+                       : "Le claquement arrive sur le second micro après la fin de "
+                         "l'enregistrement. Recommencez plus tôt après « CLAP ! ».";
+    }
+    return nullptr;
+}
