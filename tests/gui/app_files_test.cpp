@@ -33,8 +33,7 @@ class Files : public AppTest {
 protected:
     void ouvrir_ton() {
         ecrire_ton(dossier.file("ton.wav"), 44100, 2.0);
-        fichier_a_ouvrir = QString::fromStdString(dossier.file("ton.wav"));
-        app->ouvrir_fichier_audio();
+        ouvrir(dossier.file("ton.wav"));
     }
     TempDir dossier;
 };
@@ -129,8 +128,10 @@ TEST_F(Files, TheLibrarysMessageComesAboveItsDialogAndTakesClicks) {
     const QString ancien = QDir::currentPath();
     QDir::setCurrent(QString::fromStdString(dossier.file("")));  // no library here
     app->btn_note->click();
-    QDir::setCurrent(ancien);
     ASSERT_TRUE(app->sonotheque_toplevel);
+    const bool lue = attendre_que([&] { return app->liste_sonotheque_lue; });
+    QDir::setCurrent(ancien);
+    ASSERT_TRUE(lue);
     ASSERT_TRUE(attendre_que([&] { return !boites_ouvertes().empty(); }));
     MessageBox* boite = boites_ouvertes().back();
     EXPECT_EQ(boite->spec().texte, "Le fichier 'sonothèque.txt' n'a pas été trouvé.");
@@ -173,18 +174,16 @@ TEST_P(LoadingKeys, OnlyEscapeCancels) {
     app->affichage_analyse_onde_sonore();
     ecrire_ton(dossier.file("ton.wav"));
     fichier_a_ouvrir = QString::fromStdString(dossier.file("ton.wav"));
-    bool vue = false;
-    QTimer::singleShot(0, app.get(), [&] {
-        vue = attendre_que([] { return fenetre_de_progression() != nullptr; });
-        if (QProgressDialog* d = fenetre_de_progression()) {
-            // The key a user presses a second time after choosing the file.
-            QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : d;
-            QTest::keyClick(cible, GetParam().touche);
-            QTest::keyClick(d, GetParam().touche);
-        }
-        relache.set_value();
-    });
     app->ouvrir_fichier_audio();
+    const bool vue = attendre_que([] { return fenetre_de_progression() != nullptr; });
+    if (QProgressDialog* d = fenetre_de_progression()) {
+        // The key a user presses a second time after choosing the file.
+        QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+        QTest::keyClick(cible, GetParam().touche);
+        QTest::keyClick(d, GetParam().touche);
+    }
+    relache.set_value();
+    app->attendre_travaux();
     ASSERT_TRUE(vue);
     EXPECT_EQ(app->nombre_echantillons(), GetParam().annule ? 1 : 8000);
 }
@@ -257,6 +256,7 @@ TEST_F(UserFolders, TheUsersSoundsFollowTheLibrarysOwn) {
     EXPECT_TRUE(boites_ouvertes().empty());
     app->listbox_sonotheque->item(n - 1)->setSelected(true);
     app->selection_sonotheque();
+    app->attendre_travaux();
     EXPECT_EQ(app->samplerate, 11025);
     EXPECT_EQ(app->nombre_echantillons(), 11025);
     EXPECT_EQ(app->intitule_signal, "Cloche de l'école  (fe = 11025 Hz)");

@@ -17,8 +17,7 @@ protected:
         const std::string chemin = dossier.file("ton.wav");
         write_test_sound(chemin, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 8000, 8000,
                          [](std::int64_t i, int) { return 0.5 * std::sin(i * 0.3); });
-        fichier_a_ouvrir = QString::fromStdString(chemin);
-        app->ouvrir_fichier_audio();
+        ouvrir(chemin);
     }
     QString dernier_message() {
         const auto b = boites_ouvertes();
@@ -80,7 +79,7 @@ TEST_P(RecordingFault, KeepsWhatWasRecordedAndSaysSo) {
     EXPECT_EQ(boite("Enregistrement en cours..."), nullptr);
     // Once the device answers again, the sound becomes the Signal.
     audio->set_stall(false);
-    ASSERT_TRUE(attendre_que([&] { return !app->tache_enregistrement().busy(); }));
+    ASSERT_TRUE(attendre_que([&] { return !app->tache_un_micro().busy(); }));
     app->attendre_travaux();
     EXPECT_EQ(dernier_message(), GetParam().message);
     EXPECT_EQ(boites_ouvertes().size(), 1u);
@@ -155,7 +154,7 @@ TEST_F(QuitWhileRecording, TheQuitQuestionComesAndYesEndsTheRecordingAndQuits) {
     app->close();
     ASSERT_TRUE(attendre_que([&] { return statut_fin.has_value(); }));
     EXPECT_EQ(*statut_fin, 0);
-    EXPECT_TRUE(attendre_que([&] { return !app->tache_enregistrement().busy(); }));
+    EXPECT_TRUE(attendre_que([&] { return !app->tache_un_micro().busy(); }));
 }
 
 TEST_F(QuitWhileRecording, NoKeepsRecording) {
@@ -170,7 +169,7 @@ TEST_F(QuitWhileRecording, NoKeepsRecording) {
     EXPECT_FALSE(statut_fin.has_value());
     EXPECT_TRUE(enregistrement_ouvert());
     EXPECT_TRUE(app->is_recording);
-    EXPECT_TRUE(app->tache_enregistrement().busy());
+    EXPECT_TRUE(app->tache_un_micro().busy());
     boite("Enregistrement en cours...")->findChild<QPushButton*>()->click();
     app->attendre_travaux();
     EXPECT_EQ(app->nombre_echantillons(), 4410);

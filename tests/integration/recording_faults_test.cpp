@@ -89,7 +89,7 @@ TEST_P(RecordingOnAFailingServer, KeepsWhatWasRecordedUpToTheFault) {
     const auto fault = Clock::now();
     const double recorded = std::chrono::duration<double>(fault - started).count();
 
-    ASSERT_TRUE(process_until([this] { return !app_->tache_enregistrement().busy(); }, 20s))
+    ASSERT_TRUE(process_until([this] { return !app_->tache_un_micro().busy(); }, 20s))
         << "the recording hangs once the server has failed";
     const double told_after = std::chrono::duration<double>(Clock::now() - fault).count();
     process_until([] { return shown_box("Enregistrement interrompu") != nullptr; }, 2s);
