@@ -139,7 +139,7 @@ void BM_open_to_drawn(benchmark::State& state) {
     }
     state.counters["frames"] = trames;
     state.counters["peak_rss_over_idle_bytes"] = pic;
-    state.counters["goal_bytes"] = 1.25 * 8.0 * trames;
+    state.counters["goal_bytes"] = 1.1 * 8.0 * trames;
     state.counters["max_main_thread_busy_ms"] = pire_ms;
     state.counters["ratio_median"] = mediane(rapports);
 }

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/halves.h"
+
 namespace {
 
-double largest_magnitude(const std::vector<double>& x) {
+// Blocks of the mean's sum; the two halves of a pass split between blocks.
+constexpr std::size_t kBlock = 4096;
+
+double largest_magnitude(const double* x, std::size_t begin, std::size_t end) {
     double m = 0.0;
-    for (double v : x) m = std::max(m, std::abs(v));
+    for (std::size_t i = begin; i < end; ++i) m = std::max(m, std::abs(x[i]));
     return m;
 }
 
@@ -25,32 +30,49 @@ ConditioningResult condition_signal(std::vector<double>& samples, int samplerate
     r.duration = samplerate > 0 ? static_cast<double>(n) / samplerate : 0.0;
     if (n == 0) return r;
 
-    r.peak = largest_magnitude(samples);
+    // Each pass runs on both cores, each half keeping its own result.
+    double* x = samples.data();
+    double halves[2] = {0.0, 0.0};
+    const auto half_of = [](std::size_t begin) { return begin == 0 ? 0 : 1; };
+    in_two_halves(n, kBlock, [&](std::size_t begin, std::size_t end) {
+        halves[half_of(begin)] = largest_magnitude(x, begin, end);
+    });
+    r.peak = std::max(halves[0], halves[1]);
 
     // Scaling and the sum for the mean share one pass. The sum runs in blocks
     // so that its rounding error stays small on long signals.
     const bool scale = r.peak > 0.0;
-    double total = 0.0;
-    constexpr std::size_t kBlock = 4096;
-    for (std::size_t start = 0; start < n; start += kBlock) {
-        const std::size_t stop = std::min(n, start + kBlock);
-        double block = 0.0;
-        for (std::size_t i = start; i < stop; ++i) {
-            if (scale) samples[i] /= r.peak;
-            block += samples[i];
+    const double peak = r.peak;
+    halves[0] = halves[1] = 0.0;
+    in_two_halves(n, kBlock, [&](std::size_t begin, std::size_t end) {
+        double total = 0.0;
+        for (std::size_t start = begin; start < end; start += kBlock) {
+            const std::size_t stop = std::min(end, start + kBlock);
+            double block = 0.0;
+            for (std::size_t i = start; i < stop; ++i) {
+                if (scale) x[i] /= peak;
+                block += x[i];
+            }
+            total += block;
         }
-        total += block;
-    }
-    r.mean = total / static_cast<double>(n);
+        halves[half_of(begin)] = total;
+    });
+    r.mean = (halves[0] + halves[1]) / static_cast<double>(n);
 
     double largest = scale ? 1.0 : 0.0;  // x / peak is exactly 1 at the peak
     if (std::abs(r.mean) > 0.001) {
         r.mean_removed = true;
-        largest = 0.0;
-        for (double& v : samples) {
-            v -= r.mean;
-            largest = std::max(largest, std::abs(v));
-        }
+        const double mean = r.mean;
+        halves[0] = halves[1] = 0.0;
+        in_two_halves(n, kBlock, [&](std::size_t begin, std::size_t end) {
+            double m = 0.0;
+            for (std::size_t i = begin; i < end; ++i) {
+                x[i] -= mean;
+                m = std::max(m, std::abs(x[i]));
+            }
+            halves[half_of(begin)] = m;
+        });
+        largest = std::max(halves[0], halves[1]);
     }
     r.vertical_range = vertical_range_for(largest);
     return r;

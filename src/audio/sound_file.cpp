@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/memory.h"
@@ -61,6 +63,47 @@ std::optional<std::int64_t> plausible_frames(const std::filesystem::path& path,
     const std::uintmax_t plausible = bytes * 64 + 65536;
     if (static_cast<std::uintmax_t>(info.frames) > plausible) return std::nullopt;
     return info.frames;
+}
+
+// Bytes a frame takes in a file whose samples have a fixed size (PCM and the
+// like), 0 for the compressed ones.
+std::int64_t fixed_frame_bytes(const SF_INFO& info) {
+    std::int64_t sample = 0;
+    switch (info.format & SF_FORMAT_SUBMASK) {
+        case SF_FORMAT_PCM_S8:
+        case SF_FORMAT_PCM_U8:
+        case SF_FORMAT_ULAW:
+        case SF_FORMAT_ALAW:
+            sample = 1;
+            break;
+        case SF_FORMAT_PCM_16:
+            sample = 2;
+            break;
+        case SF_FORMAT_PCM_24:
+            sample = 3;
+            break;
+        case SF_FORMAT_PCM_32:
+        case SF_FORMAT_FLOAT:
+            sample = 4;
+            break;
+        case SF_FORMAT_DOUBLE:
+            sample = 8;
+            break;
+        default:
+            return 0;
+    }
+    return sample * info.channels;
+}
+
+// The most frames the file can hold when its samples have a fixed size: its
+// size says so whatever its header claims (a header may claim no length at
+// all, as in a stream).
+std::optional<std::int64_t> frames_in_size(const std::filesystem::path& path, const SF_INFO& info) {
+    const std::int64_t frame = fixed_frame_bytes(info);
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (frame <= 0 || ec) return std::nullopt;
+    return static_cast<std::int64_t>(bytes / static_cast<std::uintmax_t>(frame));
 }
 
 // Whether the system refuses to open a file that exists for its access
@@ -131,20 +174,49 @@ private:
     }
 };
 
-// Long signals fill hundreds of megabytes; on Linux, asking for huge pages
-// cuts the page faults of that first filling by a factor of 512.
-void prefer_huge_pages(std::vector<double>& v) {
+// Long signals fill hundreds of megabytes of fresh memory. On Linux the room
+// taken for them asks for huge pages (512 times fewer page faults), and its
+// pages are faulted in ahead of the reading by a thread of their own, in large
+// steps on the second core, instead of one by one as the samples arrive.
+class RoomWarmer {
+public:
+    explicit RoomWarmer(std::vector<double>& v) {
 #ifdef __linux__
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t end = begin + v.capacity() * sizeof(double);
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = end & ~(kHuge - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)v;
+        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+        const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+        const std::uintptr_t end = begin + v.capacity() * sizeof(double);
+        const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = end & ~(kHuge - 1);
+        if (last <= first) return;
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        if (last - first < (std::uintptr_t{64} << 20)) return;
+        try {
+            warmer_ = std::thread([this, first, last] {
+                constexpr std::uintptr_t kStep = std::uintptr_t{32} << 20;
+                for (std::uintptr_t at = first; at < last && !done_.load(); at += kStep)
+                    if (madvise(reinterpret_cast<void*>(at), std::min(kStep, last - at),
+                                MADV_POPULATE_WRITE) != 0)
+                        return;  // an older kernel: the faults come one by one
+            });
+        } catch (const std::system_error&) {
+        }
 #endif
-}
+#else
+        (void)v;
+#endif
+    }
+    ~RoomWarmer() { stop(); }
+    // Before the room moves (a growth): the old one is warmed no more.
+    void stop() {
+        done_ = true;
+        if (warmer_.joinable()) warmer_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread warmer_;
+};
 
 SoundFileData failure(SoundFileProblem problem, std::string why) {
     SoundFileData d;
@@ -167,8 +239,11 @@ bool grow_to_hold(std::vector<double>& out, std::size_t wanted, const MemoryProb
                   SoundFileData& refusal) {
     if (wanted <= out.capacity()) return true;
     const std::optional<std::uint64_t> available = memory();
-    for (const std::size_t capacity :
-         {std::max({out.capacity() * 2, wanted, std::size_t{1} << 16}), wanted}) {
+    // Doubling, else smaller steps, never one block at a time: each step
+    // copies what was read.
+    const std::size_t now = out.capacity();
+    for (const std::size_t capacity : {std::max({now * 2, wanted, std::size_t{1} << 16}),
+                                       std::max(now + now / 4, wanted), wanted}) {
         if (fits_in_available_memory(sound_memory_bytes(capacity), available)) {
             out.reserve(capacity);
             return true;
@@ -255,13 +330,16 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         // sound that can't fit is refused at once, not after minutes of
         // reading that end with the system killing the program. The samples
         // then go straight into room taken once.
-        if (const std::optional<std::int64_t> claimed = plausible_frames(path, info)) {
+        std::optional<std::int64_t> claimed = plausible_frames(path, info);
+        if (const std::optional<std::int64_t> most = frames_in_size(path, info))
+            claimed = claimed ? std::min(*claimed, *most) : *most;
+        if (claimed) {
             const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed) * kept);
             const std::optional<std::uint64_t> available = memory();
             if (!fits_in_available_memory(needed, available)) return too_large(needed, available);
             out.reserve(static_cast<std::size_t>(*claimed) * kept);
-            prefer_huge_pages(out);
         }
+        RoomWarmer warmer(out);
 
         // Keep the block buffer near 4 MB whatever the channel count.
         const std::int64_t channels = info.channels;
@@ -286,6 +364,7 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
                     }
             }
             SoundFileData refusal;
+            if (out.size() + n > out.capacity()) warmer.stop();
             if (!grow_to_hold(out, out.size() + n, memory, refusal)) return refusal;
             out.insert(out.end(), b, b + n);
             if (progress) {

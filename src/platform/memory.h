@@ -15,3 +15,6 @@ std::optional<std::uint64_t> available_memory_bytes();
 // when the system does not say (the allocation itself is then the check).
 bool fits_in_available_memory(std::uint64_t bytes,
                               std::optional<std::uint64_t> available = available_memory_bytes());
+
+// What of `available` may be taken: all of it less that margin.
+std::uint64_t usable_memory_bytes(std::uint64_t available);

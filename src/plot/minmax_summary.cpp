@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/halves.h"
+
 namespace {
 
 inline void include(MinMaxSummary::Extent& e, double v) {
@@ -30,13 +32,19 @@ MinMaxSummary::MinMaxSummary(std::shared_ptr<const std::vector<double>> values)
     int64_t blocks = m_size / kBaseBlock;
     if (blocks > 0) {
         Level base{kBaseBlock, std::vector<double>(blocks), std::vector<double>(blocks)};
-        for (int64_t b = 0; b < blocks; ++b) {
-            Extent e = emptyExtent();
-            const double* p = v.data() + b * kBaseBlock;
-            for (int64_t i = 0; i < kBaseBlock; ++i) include(e, p[i]);
-            base.mins[b] = e.min;
-            base.maxs[b] = e.max;
-        }
+        // The one pass over every value, on both cores for a long sound.
+        in_two_halves(
+            static_cast<std::size_t>(blocks), 1,
+            [&](std::size_t first, std::size_t last) {
+                for (std::size_t b = first; b < last; ++b) {
+                    Extent e = emptyExtent();
+                    const double* p = v.data() + b * kBaseBlock;
+                    for (int64_t i = 0; i < kBaseBlock; ++i) include(e, p[i]);
+                    base.mins[b] = e.min;
+                    base.maxs[b] = e.max;
+                }
+            },
+            kHalvesFrom / kBaseBlock);
         m_levels.push_back(std::move(base));
     }
     while (!m_levels.empty() && static_cast<int64_t>(m_levels.back().mins.size()) >= kFactor) {

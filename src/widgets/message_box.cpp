@@ -62,10 +62,10 @@ QPixmap icone_de(const QString& nom, QWidget* w) {
 MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(parent), spec_(spec) {
     setObjectName("vt_message_box");
     setWindowTitle(spec.titre);
-    Qt::WindowFlags flags = spec.bouton_fermeture
-                                ? Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                                      Qt::WindowCloseButtonHint
-                                : Qt::Dialog | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags =
+        spec.bouton_fermeture
+            ? Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint
+            : Qt::Dialog | Qt::FramelessWindowHint;
     // Over a dialog that stays on top, a box must too, or it opens under it.
     if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         flags |= Qt::WindowStaysOnTopHint;

@@ -12,6 +12,7 @@
 #include "analysis/signal_conditioning.h"
 #include "analysis/spectrum.h"
 #include "audio/sound_file.h"
+#include "platform/memory.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -98,8 +99,9 @@ std::string why_unreadable(const std::string& path, const SoundFileData& d) {
         case SoundFileProblem::too_large:
             if (d.bytes_needed == 0) return file + " est trop grand pour la mémoire disponible.";
             return file + " est trop grand pour la mémoire disponible : il demanderait " +
-                   megabytes(d.bytes_needed) + " Mo, " + megabytes(d.bytes_available) +
-                   " Mo sont libres.";
+                   megabytes(d.bytes_needed) + " Mo, le programme peut en prendre " +
+                   megabytes(usable_memory_bytes(d.bytes_available)) +
+                   " sans gêner le reste du système.";
         case SoundFileProblem::none:
         case SoundFileProblem::no_name:
         case SoundFileProblem::damaged:
