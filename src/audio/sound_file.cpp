@@ -65,9 +65,11 @@ std::optional<std::int64_t> plausible_frames(const std::filesystem::path& path,
     return info.frames;
 }
 
-// Bytes a frame takes in a file whose samples have a fixed size (PCM and the
-// like), 0 for the compressed ones.
+// Bytes a frame takes in a file whose samples are stored as they are (PCM and
+// the like), 0 for the compressed ones.
 std::int64_t fixed_frame_bytes(const SF_INFO& info) {
+    // FLAC names its samples PCM too, but compresses them.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) return 0;
     std::int64_t sample = 0;
     switch (info.format & SF_FORMAT_SUBMASK) {
         case SF_FORMAT_PCM_S8:

@@ -46,6 +46,35 @@ TEST(SoundFileMemory, ASoundThatFitsIsReadWhole) {
     EXPECT_TRUE(unknown.ok());
 }
 
+// A file that says its length is read straight into room taken once for it:
+// the memory is asked once, and no growth copies what was read.
+TEST(SoundFileMemory, AKnownLengthIsReadIntoRoomTakenOnce) {
+    const struct {
+        const char* name;
+        int format;
+    } kinds[] = {{"pcm16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                 {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                 {"pcm24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                 {"pcm16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                 {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+    TempDir dir;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = dir.file(k.name);
+        ASSERT_TRUE(write_test_sound(path, k.format, 2, 44100, 441000,
+                                     [](std::int64_t i, int) { return sine(i, 440, 44100, 0.5); }));
+        int asked = 0;
+        const SoundFileData d = read_sound_file(path, {}, 65536, [&asked] {
+            ++asked;
+            return std::optional<std::uint64_t>(1024 * MiB);
+        });
+        ASSERT_TRUE(d.ok()) << d.error;
+        EXPECT_EQ(d.frames, 441000);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(d.samples->capacity(), d.samples->size());
+    }
+}
+
 TEST(SoundFileMemory, WithoutACountEveryGrowthIsChecked) {
     // A FLAC file whose header says "length unknown" (0 samples in its
     // STREAMINFO): the samples grow as they are decoded, and a growth that
