@@ -26,10 +26,15 @@ bool rader_for(std::int64_t p) {
     return rader_suits(p) || (p >= kBatchedRaderMinimum && RaderDft::batches_for(p));
 }
 
+// Rows whose length has a prime factor beyond this go by the chirp-z transform.
+constexpr std::int64_t kRowChirpZPrime = 1000;
+
 // Sequences through Rader's batches at a time: all of them up to the most a
 // batch takes, for each pass over the samples costs a miss in the caches per
 // sample line. Their arrays take at most 12 bytes a sample.
 std::int64_t batch_of(std::int64_t a) { return std::min(a, RaderDft::kMaxBatch); }
+
+bool rows_by_chirp_z(std::int64_t a) { return largest_prime_factor(a) > kRowChirpZPrime; }
 
 }  // namespace
 
@@ -41,6 +46,10 @@ SplitDft::SplitDft(std::int64_t n, std::int64_t p, const std::stop_token& stop)
     else
         chirp_z_.emplace(p, p);
     // Rows of t: for each k1, the a values over j1, then transformed over j1.
+    if (rows_by_chirp_z(a_)) {
+        row_chirp_z_.emplace(a_, a_);
+        return;
+    }
     fftw_complex* t = workspace().complexes.get(static_cast<std::size_t>(rows_ * a_));
     const int a = static_cast<int>(a_);
     {
@@ -55,13 +64,44 @@ SplitDft::~SplitDft() { retire_plan(columns_); }
 
 std::size_t SplitDft::bytes() const {
     return (rader_ ? rader_->bytes() : chirp_z_->bytes()) +
+           (row_chirp_z_ ? row_chirp_z_->bytes() : 0) +
            static_cast<std::size_t>(a_) * sizeof(fftw_complex);
+}
+
+// The rows' transforms of length a, by FFTW's plan or, when a has a large
+// prime factor, by the chirp-z transform, quicker than FFTW's algorithms for
+// such a prime (a twentieth of the whole spectrum of 1019 * 1031).
+void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) const {
+    if (!row_chirp_z_) {
+        fftw_execute_dft(columns_, t, t);
+        return;
+    }
+    const ChirpZ& c = *row_chirp_z_;
+    const std::int64_t m = c.convolution_length(), a = a_;
+    fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
+    const fftw_complex* w = c.chirp();
+    for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
+        fftw_complex* row = t + k1 * a;
+        for (std::int64_t j = 0; j < a; ++j) {
+            z[j][0] = row[j][0] * w[j][0] - row[j][1] * w[j][1];
+            z[j][1] = row[j][0] * w[j][1] + row[j][1] * w[j][0];
+        }
+        std::fill(&z[a][0], &z[0][0] + 2 * m, 0.0);
+        c.convolve(z);
+        // X_k / w_k: the magnitudes are all that is kept.
+        std::copy(&z[0][0], &z[0][0] + 2 * a, &row[0][0]);
+        if ((k1 & 255) == 255) throw_if_stopped(stop);
+    }
 }
 
 std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     const auto a = static_cast<std::size_t>(n / p), rows = static_cast<std::size_t>(p + 1) / 2;
     constexpr std::size_t kComplex = sizeof(fftw_complex);
     std::size_t b = a * kComplex + rows * a * kComplex + a * sizeof(double);
+    if (rows_by_chirp_z(n / p)) {
+        const auto m = static_cast<std::size_t>(smooth_length_at_least(2 * (n / p) - 1));
+        b += ChirpZ::bytes_for(n / p, n / p) + m * kComplex;
+    }
     if (rader_for(p) && RaderDft::batches_for(p))
         return b + RaderDft::bytes_for(p) +
                static_cast<std::size_t>(batch_of(n / p)) * RaderDft::scratch_bytes(p);
@@ -192,7 +232,7 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     else
         chirp_z_rows(x.data(), t, stop);
     throw_if_stopped(stop);
-    fftw_execute_dft(columns_, t, t);
+    transform_rows(t, stop);
     throw_if_stopped(stop);
 
     // Row k1 holds X_(k1 + p k2) over k2; X_(n-k) has the same magnitude.

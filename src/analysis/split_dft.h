@@ -39,10 +39,12 @@ private:
     void chirp_z_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const;
     void rader_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const;
     void rader_batches(const double* x, fftw_complex* t, const std::stop_token& stop) const;
+    void transform_rows(fftw_complex* t, const std::stop_token& stop) const;
 
     std::int64_t n_, a_, p_, rows_;  // rows_ = (p+1)/2: the k mod p kept
     std::optional<ChirpZ> chirp_z_;  // one of the two
     std::optional<RaderDft> rader_;
-    UnitRoots twiddles_;  // e^(-2 pi i e / n)
+    std::optional<ChirpZ> row_chirp_z_;  // rows of a length with a large prime, else columns_
+    UnitRoots twiddles_;                 // e^(-2 pi i e / n)
     fftw_plan columns_ = nullptr;
 };
