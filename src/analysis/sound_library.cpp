@@ -94,3 +94,23 @@ LibraryList read_library_list(const std::filesystem::path& base) {
     if (!entries) return {LibraryList::Status::unreadable, {}};
     return {LibraryList::Status::ok, std::move(*entries)};
 }
+
+LibraryList read_library_lists(const std::filesystem::path& base,
+                               const std::filesystem::path& user_base) {
+    LibraryList list = read_library_list(base);
+    if (user_base.empty()) return list;
+    LibraryList own = read_library_list(user_base);
+    if (own.status == LibraryList::Status::unreadable && list.status == LibraryList::Status::ok)
+        list.status = LibraryList::Status::unreadable;
+    for (LibraryEntry& e : own.entries) {
+        e.base = user_base;
+        list.entries.push_back(std::move(e));
+    }
+    return list;
+}
+
+std::filesystem::path library_sound_path(const LibraryEntry& entry) {
+    const std::string written = std::string(kLibrarySoundFolder) + entry.file_name();
+    if (entry.base.empty()) return resolve_library_path(".", written);
+    return entry.base / resolve_library_path(entry.base, written);
+}

@@ -15,6 +15,9 @@ inline constexpr std::string_view kLibrarySoundFolder = "sonothèque\\";
 // One line of the list, cut at every semicolon (fields untrimmed).
 struct LibraryEntry {
     std::vector<std::string> fields;
+    // The folder that holds the library of this line: empty for the library
+    // beside the program (the working directory), else the user's own.
+    std::filesystem::path base = {};
     // Field 1, trimmed.
     std::string title() const;
     // Field 2, trimmed; empty when the line has no second field.
@@ -49,3 +52,16 @@ struct LibraryList {
 // spelling of its folder). Unreadable: it can't be opened or read, or is
 // not valid UTF-8.
 LibraryList read_library_list(const std::filesystem::path& base);
+
+// The library beside the program (under `base`), then the user's own under
+// `user_base` (the same layout: "Sonothèque/sonothèque.txt" and its sounds),
+// whose entries follow. The status is the first library's; a user's list
+// that exists but can't be read makes it unreadable too. Having no list of
+// one's own is usual and changes nothing.
+LibraryList read_library_lists(const std::filesystem::path& base,
+                               const std::filesystem::path& user_base);
+
+// The sound file of `entry`: "sonothèque\" and its file name, under the
+// entry's library folder (relative to the working directory for the library
+// beside the program).
+std::filesystem::path library_sound_path(const LibraryEntry& entry);

@@ -243,7 +243,10 @@ void App::closeEvent(QCloseEvent* event) {
 
 void App::fermer_application() {
     const std::optional<QString> reponse = afficher_message(this, boites::quitter());
-    if (reponse && *reponse == "Oui") services_.terminer_processus(0);
+    if (!reponse || *reponse != "Oui") return;
+    // A recording still running ends with the program (asked, not waited for).
+    if (tache_un_micro_->busy()) tache_un_micro_->request_stop();
+    services_.terminer_processus(0);
 }
 
 void App::centrer_toplevel(QWidget* toplevel, int width_toplevel, int height_toplevel) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -131,6 +132,9 @@ public:
     void determiner_frequence_maxi();
     // Takes the settings from the settings file's bytes, read by that round.
     void lire_fichier_parametres(const std::optional<std::string>& octets);
+    // Where that round looks for the settings file, the first found counting:
+    // the user's own copy, then the one beside the program.
+    static std::vector<std::filesystem::path> fichiers_parametres();
     // Both ask the devices anew, which a device that hangs can make last
     // seconds: they run as a task, and `suite` runs on the main thread once
     // `probleme_avec_micro` and `latence` hold the result.
@@ -166,8 +170,12 @@ public:
     void enregistrement_un_micro(const TaskRunner::Context& tache,
                                  std::shared_ptr<AudioDevice> audio, RecorderOptions options,
                                  int rate);
+    // Stops the stream and makes what it recorded the Signal: all of it, or
+    // what came before a fault. `garde_annoncee` is what the user was told
+    // at a fault (kept or not); nothing when the stop was asked, and a fault
+    // found only then is told.
     void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
-                        bool deja_echoue);
+                        std::optional<bool> garde_annoncee);
 
     // ---- Playback and WAV export ----
     // True while a playback runs or a file loads: the guarded commands (open,

@@ -1,7 +1,11 @@
 #include "audio/mono_recorder.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
+
+#include "audio/sound_file.h"
+#include "platform/memory.h"
 
 namespace {
 constexpr std::size_t kMinRingSamples = 1 << 16;
@@ -36,6 +40,7 @@ AudioError MonoRecorder::start(AudioDevice& device, int rate) {
     out_of_memory_ = false;
     blocks_ = 0;
     dropped_ = 0;
+    kept_ = 0;
 
     recording_ = true;
     AudioError error = device.open_input(
@@ -74,10 +79,14 @@ RecordingResult MonoRecorder::stop() {
     AudioError stop_error = device_->stop_input();
     AudioError close_error = device_->close_input();
     device_ = nullptr;
-    // The callback no longer runs: what it still held back is read here.
+    // The callback no longer runs: what it still held back is read here,
+    // unless the memory was full already (the ring then still holds a block
+    // of which a part was kept).
     try {
-        drain_now();
-        if (pending_gap_.count > 0) append_silence(pending_gap_.count);
+        if (!out_of_memory_) {
+            drain_now();
+            if (pending_gap_.count > 0) append_silence(pending_gap_.count);
+        }
     } catch (const std::bad_alloc&) {
         out_of_memory_ = true;
     }
@@ -95,12 +104,13 @@ RecordingResult MonoRecorder::stop() {
     } else if (samples_.empty()) {
         result.error = "no block arrived";
     }
-    if (!result.error) {
-        try {
-            result.samples.assign(samples_.begin(), samples_.end());
-        } catch (const std::bad_alloc&) {
-            result.error = "not enough memory for the recording";
-        }
+    // What was captured is handed over also after a failure. Its room as
+    // doubles was checked while it grew (room_for).
+    try {
+        result.samples.assign(samples_.begin(), samples_.end());
+    } catch (const std::bad_alloc&) {
+        result.samples = {};
+        if (!result.error) result.error = "not enough memory for the recording";
     }
     samples_ = {};
     known_gaps_.clear();
@@ -133,18 +143,45 @@ void MonoRecorder::on_block(const float* samples, std::int64_t frames,
     blocks_.fetch_add(1, std::memory_order_release);
 }
 
+std::size_t MonoRecorder::room_for(std::size_t n) {
+    std::size_t limit = options_.memory_limit_samples ? options_.memory_limit_samples
+                                                      : std::numeric_limits<std::size_t>::max();
+    const std::size_t wanted = std::min(samples_.size() + n, limit);
+    if (wanted > samples_.capacity()) {
+        // Room for the growth, and for the sound the samples become at the
+        // end (doubles and the summary they are drawn from) while the floats
+        // are still held: the recording ends before it can take the system's
+        // memory, with what it has kept so far.
+        const std::optional<std::uint64_t> available = available_memory_bytes();
+        const auto fits = [&](std::size_t capacity) {
+            return fits_in_available_memory(
+                std::uint64_t(capacity) * sizeof(float) + sound_memory_bytes(wanted), available);
+        };
+        std::size_t capacity = std::min(std::max(samples_.capacity() * 2, wanted), limit);
+        if (!fits(capacity)) capacity = wanted;
+        if (fits(capacity)) {
+            try {
+                samples_.reserve(capacity);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    return std::min(n, samples_.capacity() - samples_.size());
+}
+
 void MonoRecorder::append(const float* samples, std::size_t n) {
-    if (options_.memory_limit_samples && samples_.size() + n > options_.memory_limit_samples)
-        throw std::bad_alloc();
-    samples_.insert(samples_.end(), samples, samples + n);
+    const std::size_t room = room_for(n);
+    samples_.insert(samples_.end(), samples, samples + room);
+    kept_ = static_cast<std::int64_t>(samples_.size());
+    if (room < n) throw std::bad_alloc();
 }
 
 void MonoRecorder::append_silence(std::int64_t n) {
-    if (options_.memory_limit_samples &&
-        samples_.size() + static_cast<std::size_t>(n) > options_.memory_limit_samples)
-        throw std::bad_alloc();
-    samples_.resize(samples_.size() + static_cast<std::size_t>(n), 0.0f);
-    lost_frames_ += n;
+    const std::size_t room = room_for(static_cast<std::size_t>(n));
+    samples_.resize(samples_.size() + room, 0.0f);
+    kept_ = static_cast<std::int64_t>(samples_.size());
+    lost_frames_ += static_cast<std::int64_t>(room);
+    if (room < static_cast<std::size_t>(n)) throw std::bad_alloc();
 }
 
 void MonoRecorder::drain_now() {

@@ -27,12 +27,16 @@ struct RecorderOptions {
     // No block for this long while recording: the device is taken as lost.
     std::chrono::milliseconds stall_timeout{3000};
     // Tests only: growing the samples beyond this many fails as when memory
-    // runs out (0: no limit).
+    // runs out (0: no limit). Beyond tests, each growth is checked against
+    // the memory the system has available.
     std::size_t memory_limit_samples = 0;
 };
 
 struct RecordingResult {
-    std::vector<double> samples;      // every frame, lost ones as silence, in order
+    // Every frame, lost ones as silence, in order. Also when the recording
+    // failed part way (a lost device, the memory full): the frames captured
+    // up to the fault, which are the user's and are never thrown away.
+    std::vector<double> samples;
     AudioError error;                 // set when the recording failed
     std::int64_t dropped_blocks = 0;  // blocks that found the ring full
     std::int64_t lost_frames = 0;     // frames replaced by silence
@@ -52,10 +56,13 @@ public:
 
     // Stops and closes the stream and returns the samples. Fails when no
     // recording runs, when no block arrived, when the device was lost or
-    // memory ran out.
+    // memory ran out; the samples captured until then come with the error.
     RecordingResult stop();
 
     bool is_recording() const { return recording_.load(); }
+    // Frames kept so far (lost ones as silence), as the drain thread has
+    // them: what stop() will give, but for the last few milliseconds.
+    std::int64_t frames_kept() const { return kept_.load(); }
     // Whether the running recording has lost its device (stream ended by
     // itself, or no block for `stall_timeout`) or has run out of memory;
     // stop() will then fail.
@@ -78,6 +85,10 @@ private:
     void on_block(const float* samples, std::int64_t frames, std::int64_t lost_before) noexcept;
     void drain_loop();
     void drain_now();
+    // Make room for `n` more samples if the memory allows; returns how many
+    // fit (fewer than `n` when the memory is full).
+    std::size_t room_for(std::size_t n);
+    // Both keep what fits, then throw std::bad_alloc if not all did.
     void append(const float* samples, std::size_t n);
     void append_silence(std::int64_t n);
 
@@ -101,6 +112,7 @@ private:
     std::atomic<bool> out_of_memory_{false};
     std::atomic<std::int64_t> blocks_{0};
     std::atomic<std::int64_t> dropped_{0};
+    std::atomic<std::int64_t> kept_{0};
 
     std::thread drain_thread_;
     std::mutex drain_mutex_;  // drain thread's sleep only; never the callback

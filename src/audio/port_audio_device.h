@@ -54,6 +54,7 @@ private:
 };
 
 // Drops the lines that PortAudio prints on the standard error when a device
-// fails ("Expression '…' failed in '…pa_linux_alsa.c'…"); everything else
-// written there goes through unchanged. Done once per process.
+// fails ("Expression '…' failed in '…pa_linux_alsa.c'…"), and those of the
+// database under JACK about its files ("jack_db-1000/__db.001: …"); everything
+// else written there goes through unchanged. Done once per process.
 void silence_portaudio_messages();

@@ -29,10 +29,15 @@ void quiet_jack(const char*) {}
 
 #if defined(__GLIBC__)
 // PortAudio prints its failed checks with fprintf on the standard error, one
-// line per call, and offers no way to turn them off in a release build.
+// line per call, and offers no way to turn them off in a release build. So
+// does the database under JACK's metadata (loaded by ALSA's JACK plugin),
+// whose missing files of an ordinary user it reports at every start.
 bool is_portaudio_message(std::string_view text) {
-    return text.find("Expression '") != std::string_view::npos &&
-           text.find("' failed in '") != std::string_view::npos;
+    const bool failed_check = text.find("Expression '") != std::string_view::npos &&
+                              text.find("' failed in '") != std::string_view::npos;
+    const bool jack_database = text.find("jack_db") != std::string_view::npos &&
+                               text.find("__db.") != std::string_view::npos;
+    return failed_check || jack_database;
 }
 
 ssize_t filtered_stderr_write(void*, const char* buffer, size_t size) {

@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,9 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/memory.h"
+#include "platform/safe_file.h"
+
 namespace {
 
 struct SndfileCloser {
@@ -32,42 +36,46 @@ struct SndfileCloser {
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
-#ifdef _WIN32
-std::wstring widen(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            size);
-    return wide;
-}
-#endif
-
-SNDFILE* open_utf8(const std::string& path, int mode, SF_INFO* info) {
-#ifdef _WIN32
-    return sf_wchar_open(widen(path).c_str(), mode, info);
-#else
-    return sf_open(path.c_str(), mode, info);
-#endif
-}
-
 std::filesystem::path fs_path(const std::string& utf8) {
     return std::filesystem::path(
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-// How many frames to reserve for channel 0. A header's count is trusted only
-// when the file is large enough to plausibly hold it (64 frames per byte is
-// beyond any usual codec); otherwise the samples grow as they are read.
-std::int64_t frames_to_reserve(const std::string& path, const SF_INFO& info) {
-    if (info.frames <= 0 || info.frames == SF_COUNT_MAX) return 0;
+SNDFILE* open_path(const std::filesystem::path& path, int mode, SF_INFO* info) {
+#ifdef _WIN32
+    return sf_wchar_open(path.c_str(), mode, info);
+#else
+    return sf_open(path.c_str(), mode, info);
+#endif
+}
+
+// The header's frame count when the file is large enough to plausibly hold
+// it (64 frames per byte is beyond any usual codec); nothing otherwise, and
+// the samples then grow as they are decoded.
+std::optional<std::int64_t> plausible_frames(const std::filesystem::path& path,
+                                             const SF_INFO& info) {
+    if (info.frames <= 0 || info.frames == SF_COUNT_MAX) return std::nullopt;
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(fs_path(path), ec);
-    if (ec) return 0;
+    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
     const std::uintmax_t plausible = bytes * 64 + 65536;
-    return static_cast<std::uintmax_t>(info.frames) <= plausible ? info.frames : 0;
+    if (static_cast<std::uintmax_t>(info.frames) > plausible) return std::nullopt;
+    return info.frames;
+}
+
+// Whether the system refuses to open a file that exists for its access
+// rights (rather than for a read error).
+bool refused_by_access_rights(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
+    if (f) {
+        std::fclose(f);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
 }
 
 // The MP3 decoder under libsndfile prints notes on the standard error about
@@ -138,33 +146,102 @@ void prefer_huge_pages(std::vector<double>& v) {
 #endif
 }
 
-SoundFileData failure(std::string why) {
+SoundFileData failure(SoundFileProblem problem, std::string why) {
     SoundFileData d;
+    d.problem = problem;
     d.error = std::move(why);
     return d;
 }
 
+SoundFileData too_large(std::uint64_t needed, std::optional<std::uint64_t> available) {
+    SoundFileData d = failure(SoundFileProblem::too_large, "not enough memory for the sound");
+    d.bytes_needed = needed;
+    d.bytes_available = available.value_or(0);
+    return d;
+}
+
+// Room for at least `wanted` samples in `out`, taken only when the memory
+// available can hold it (with the summary) and keep a margin. Doubles, or
+// grows to `wanted` exactly when doubling would not fit.
+bool grow_to_hold(std::vector<double>& out, std::size_t wanted, const MemoryProbe& memory,
+                  SoundFileData& refusal) {
+    if (wanted <= out.capacity()) return true;
+    const std::optional<std::uint64_t> available = memory();
+    for (const std::size_t capacity :
+         {std::max({out.capacity() * 2, wanted, std::size_t{1} << 16}), wanted}) {
+        if (fits_in_available_memory(sound_memory_bytes(capacity), available)) {
+            out.reserve(capacity);
+            return true;
+        }
+    }
+    refusal = too_large(sound_memory_bytes(wanted), available);
+    return false;
+}
+
+SoundFileProblem problem_of_open_error(int code, const std::filesystem::path& path) {
+    switch (code) {
+        case SF_ERR_UNRECOGNISED_FORMAT:
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            return SoundFileProblem::not_sound;
+        case SF_ERR_SYSTEM:
+            return refused_by_access_rights(path) ? SoundFileProblem::no_right
+                                                  : SoundFileProblem::damaged;
+        default:
+            return SoundFileProblem::damaged;
+    }
+}
+
+// A path that is no regular file (or link to one): why. A FIFO or a device
+// would block the opening or the reading for good, so it is never opened.
+std::optional<SoundFileData> not_a_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found ||
+        (ec && ec != std::errc::permission_denied))
+        return failure(SoundFileProblem::missing, "no such file");
+    if (std::filesystem::is_directory(status))
+        return failure(SoundFileProblem::folder, "a folder, not a file");
+    if (ec) return failure(SoundFileProblem::no_right, "no right to reach the file");
+    if (!std::filesystem::is_regular_file(status))
+        return failure(SoundFileProblem::not_regular, "not a regular file");
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::uint64_t sound_memory_bytes(std::uint64_t frames) {
+    // The summary keeps a minimum and a maximum per 64 samples, and a little
+    // more for its higher levels: a 32nd of the samples' size, rounded up.
+    return frames * 8 + frames / 4 + 4096;
+}
+
+const std::vector<std::string>& sound_file_extensions() {
+    static const std::vector<std::string> extensions = {"wav",  "mp3", "aiff", "flac", "ogg", "aif",
+                                                        "aifc", "oga", "opus", "w64",  "caf", "au"};
+    return extensions;
+}
 
 namespace {
 
 // The first `kept` channels of the file, interleaved.
 SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& progress,
-                            std::int64_t block_frames, int kept) {
-    if (utf8_path.empty()) return failure("no file name");
+                            std::int64_t block_frames, int kept, const MemoryProbe& memory_probe) {
+    if (utf8_path.empty()) return failure(SoundFileProblem::no_name, "no file name");
+    const MemoryProbe memory = memory_probe ? memory_probe : MemoryProbe(available_memory_bytes);
     try {
-        // Only a regular file (or a link to one) is opened: a FIFO or a device
-        // would block the opening or the reading for good.
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::status(fs_path(utf8_path), ec)))
-            return failure("not a regular file");
+        const std::filesystem::path path = fs_path(utf8_path);
+        if (std::optional<SoundFileData> refused = not_a_file(path)) return *refused;
         const QuietStderr quiet;
         SF_INFO info{};
-        SndfileHandle file(open_utf8(utf8_path, SFM_READ, &info));
-        if (!file) return failure(sf_strerror(nullptr));
-        if (info.channels < 1 || info.samplerate < 1) return failure("invalid channels or rate");
+        SndfileHandle file(open_path(path, SFM_READ, &info));
+        if (!file) {
+            const int code = sf_error(nullptr);
+            return failure(problem_of_open_error(code, path), sf_error_number(code));
+        }
+        if (info.channels < 1 || info.samplerate < 1)
+            return failure(SoundFileProblem::damaged, "invalid channels or rate");
         if (info.channels < kept) {
-            SoundFileData few = failure("not enough channels");
+            SoundFileData few = failure(SoundFileProblem::damaged, "not enough channels");
             few.channels = info.channels;
             return few;
         }
@@ -174,11 +251,16 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         d.samplerate = info.samplerate;
         d.samples = std::make_shared<std::vector<double>>();
         std::vector<double>& out = *d.samples;
-        try {
-            out.reserve(static_cast<std::size_t>(frames_to_reserve(utf8_path, info) * kept));
+        // A count the file can hold is checked before anything is read: a
+        // sound that can't fit is refused at once, not after minutes of
+        // reading that end with the system killing the program. The samples
+        // then go straight into room taken once.
+        if (const std::optional<std::int64_t> claimed = plausible_frames(path, info)) {
+            const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed) * kept);
+            const std::optional<std::uint64_t> available = memory();
+            if (!fits_in_available_memory(needed, available)) return too_large(needed, available);
+            out.reserve(static_cast<std::size_t>(*claimed) * kept);
             prefer_huge_pages(out);
-        } catch (const std::bad_alloc&) {
-            // The header's count may be absurd: grow as the frames come instead.
         }
 
         // Keep the block buffer near 4 MB whatever the channel count.
@@ -190,18 +272,30 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         for (;;) {
             const sf_count_t got = sf_readf_double(file.get(), buffer.data(), block);
             if (got <= 0) break;
-            for (sf_count_t i = 0; i < got; ++i)
-                for (int c = 0; c < kept; ++c) {
-                    const double v = buffer[static_cast<std::size_t>(i * channels + c)];
-                    out.push_back(std::isfinite(v) ? v : 0.0);
-                }
+            // The kept channels to the front of the buffer, non-finite
+            // samples as silence; then appended in one copy.
+            const std::size_t n = static_cast<std::size_t>(got) * kept;
+            double* b = buffer.data();
+            if (kept == channels) {
+                for (std::size_t i = 0; i < n; ++i) b[i] = b[i] - b[i] == 0.0 ? b[i] : 0.0;
+            } else {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i)
+                    for (int c = 0; c < kept; ++c) {
+                        const double v = b[i * channels + c];
+                        b[i * kept + c] = v - v == 0.0 ? v : 0.0;
+                    }
+            }
+            SoundFileData refusal;
+            if (!grow_to_hold(out, out.size() + n, memory, refusal)) return refusal;
+            out.insert(out.end(), b, b + n);
             if (progress) {
                 const double done = known_length
                                         ? std::min(1.0, static_cast<double>(out.size() / kept) /
                                                             static_cast<double>(info.frames))
                                         : 0.0;
                 if (!progress(done)) {
-                    SoundFileData stopped = failure("reading cancelled");
+                    SoundFileData stopped =
+                        failure(SoundFileProblem::cancelled, "reading cancelled");
                     stopped.cancelled = true;
                     return stopped;
                 }
@@ -209,28 +303,30 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         }
         if (out.empty()) {
             const int code = sf_error(file.get());
-            return failure(code != SF_ERR_NO_ERROR ? sf_strerror(file.get()) : "no frame");
+            if (code != SF_ERR_NO_ERROR)
+                return failure(SoundFileProblem::damaged, sf_strerror(file.get()));
+            return failure(SoundFileProblem::no_frame, "no frame");
         }
         // A header that claimed far more frames than were read leaves spare room.
         if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
         d.frames = static_cast<std::int64_t>(out.size()) / kept;
         return d;
     } catch (const std::bad_alloc&) {
-        return failure("not enough memory to read the file");
+        return too_large(0, memory());
     } catch (const std::exception& e) {
-        return failure(e.what());
+        return failure(SoundFileProblem::damaged, e.what());
     }
 }
 
 }  // namespace
 
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
-                              std::int64_t block_frames) {
-    return read_channels(utf8_path, progress, block_frames, 1);
+                              std::int64_t block_frames, const MemoryProbe& memory) {
+    return read_channels(utf8_path, progress, block_frames, 1, memory);
 }
 
 SoundFileData read_two_channels(const std::string& utf8_path) {
-    return read_channels(utf8_path, {}, 65536, 2);
+    return read_channels(utf8_path, {}, 65536, 2, {});
 }
 
 bool write_wav_16(const std::string& utf8_path, std::span<const double> samples, int samplerate,
@@ -247,7 +343,10 @@ bool write_wav_16(const std::string& utf8_path, std::span<const double> samples,
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     if (!sf_format_check(&info)) return fail("format refused");
 
-    SNDFILE* raw = open_utf8(utf8_path, SFM_WRITE, &info);
+    // Written beside the target, which it replaces only once complete.
+    SafeFile target(fs_path(utf8_path));
+    if (!target.open()) return fail(target.error());
+    SNDFILE* raw = open_path(target.temporary(), SFM_WRITE, &info);
     if (!raw) return fail(sf_strerror(nullptr));
     SndfileHandle file(raw);
     sf_command(raw, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -260,6 +359,7 @@ bool write_wav_16(const std::string& utf8_path, std::span<const double> samples,
         if (written != static_cast<sf_count_t>(count)) return fail(sf_strerror(raw));
     }
     if (sf_close(file.release()) != 0) return fail("the file could not be completed");
+    if (!target.commit()) return fail(target.error());
     if (error) error->clear();
     return true;
 }

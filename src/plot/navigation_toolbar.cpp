@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -15,6 +14,7 @@
 #include "plot/toolbar_icons.h"
 #include "plot/view_math.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 
 namespace {
 
@@ -225,12 +225,10 @@ void NavigationToolbar::save() {
     }
     m_saveDirectory = QFileInfo(path).absolutePath();
     if (saveTo(path, format)) return;
-    if (m_saveFailed) {
+    if (m_saveFailed)
         m_saveFailed(path);
-    } else {
-        QMessageBox::critical(this, QStringLiteral("Vel_turi"),
-                              QStringLiteral("Enregistrement du graphique impossible !"));
-    }
+    else
+        afficher_message(this, boites::enregistrement_graphique_impossible());
 }
 
 // --- Mouse -----------------------------------------------------------------

@@ -3,7 +3,6 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -68,23 +67,6 @@ void appendName(std::string& out, const QString& name, CsvFlavour flavour) {
     out += '"';
 }
 
-bool savePlotSvg(QCustomPlot* plot, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const int width = plot->viewport().width(), height = plot->viewport().height();
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setSize(QSize(width, height));
-    generator.setViewBox(QRect(0, 0, width, height));
-    generator.setResolution(plot->logicalDpiX());
-    generator.setTitle(QStringLiteral("Vel_turi"));
-    QCPPainter painter;
-    if (!painter.begin(&generator)) return false;
-    plot->toPainter(&painter, width, height);
-    if (!painter.end()) return false;
-    return file.commit();
-}
-
 }  // namespace
 
 QStringList plotFileFilters() {
@@ -117,23 +99,6 @@ QString plotFileSuffix(PlotFileFormat format) {
 
 bool isCsvFormat(PlotFileFormat format) {
     return format == PlotFileFormat::CsvSpreadsheet || format == PlotFileFormat::CsvStandard;
-}
-
-bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat format) {
-    switch (format) {
-        case PlotFileFormat::Png:
-            return plot->savePng(path);
-        case PlotFileFormat::Jpeg:
-            return plot->saveJpg(path);
-        case PlotFileFormat::Pdf:
-            return plot->savePdf(path, 0, 0, QCP::epAllowCosmetic, QStringLiteral("Vel_turi"));
-        case PlotFileFormat::Svg:
-            return savePlotSvg(plot, path);
-        case PlotFileFormat::CsvSpreadsheet:
-        case PlotFileFormat::CsvStandard:
-            return false;
-    }
-    return false;
 }
 
 CsvFlavour csvFlavourOf(PlotFileFormat format) {
@@ -190,6 +155,9 @@ void CsvWriter::flush() {
 bool CsvWriter::commit() {
     if (!m_file.isOpen()) return false;
     flush();
+    // Qt keeps up to 16 KB in its own buffer: a failure to write that part
+    // shows only here, and QSaveFile would otherwise commit the file cut short.
+    if (!m_file.flush()) m_ok = false;
     if (!m_ok) {
         m_file.cancelWriting();
         m_file.commit();

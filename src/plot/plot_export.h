@@ -27,8 +27,9 @@ std::optional<PlotFileFormat> plotFileFormatFromPath(const QString& path);
 QString plotFileSuffix(PlotFileFormat format);
 bool isCsvFormat(PlotFileFormat format);
 
-// Writes the picture of the whole plot at its size on screen. False when the file
-// could not be written. Not for the CSV formats.
+// Writes the picture of the whole plot at its size on screen, whole or not at all
+// (plot_picture.cpp): a failure keeps an existing file as it was and leaves no
+// other. False when the file could not be written. Not for the CSV formats.
 bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat format);
 
 // ---- CSV: tables of numbers ----------------------------------------------------

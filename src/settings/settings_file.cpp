@@ -126,3 +126,12 @@ std::filesystem::path settings_file_path() {
 SettingsValues load_settings_file(const std::vector<int>& supported_samplerates) {
     return parse_settings_file(read_file_bytes(settings_file_path()), supported_samplerates);
 }
+
+std::optional<std::string> read_first_settings_file(
+    const std::vector<std::filesystem::path>& candidates) {
+    for (const std::filesystem::path& path : candidates) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) return read_file_bytes(path);
+    }
+    return std::nullopt;
+}

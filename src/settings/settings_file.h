@@ -30,3 +30,9 @@ std::filesystem::path settings_file_path();
 
 // Reads "paramètres.txt" from the working directory and parses it.
 SettingsValues load_settings_file(const std::vector<int>& supported_samplerates);
+
+// The bytes of the first of `candidates` that exists (the user's own settings
+// file, then the one beside the program): only that one, even when it can't
+// be read (nothing then, which gives the fallback values).
+std::optional<std::string> read_first_settings_file(
+    const std::vector<std::filesystem::path>& candidates);

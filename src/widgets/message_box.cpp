@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 #include "widgets/data_path.h"
 
@@ -61,11 +62,14 @@ QPixmap icone_de(const QString& nom, QWidget* w) {
 MessageBox::MessageBox(QWidget* parent, const MessageBoxSpec& spec) : QDialog(parent), spec_(spec) {
     setObjectName("vt_message_box");
     setWindowTitle(spec.titre);
-    if (spec.bouton_fermeture)
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
-                       Qt::WindowCloseButtonHint);
-    else
-        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    Qt::WindowFlags flags = spec.bouton_fermeture
+                                ? Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                                      Qt::WindowCloseButtonHint
+                                : Qt::Dialog | Qt::FramelessWindowHint;
+    // Over a dialog that stays on top, a box must too, or it opens under it.
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        flags |= Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
     setFixedWidth(spec.largeur_boite);
     setStyleSheet(
         "MessageBox { background-color: white; border-radius: 5px; }"
@@ -264,6 +268,35 @@ MessageBoxSpec lecture_signal_impossible() {
             450,        20,
             true,       false,
             false};
+}
+MessageBoxSpec enregistrement_interrompu(double secondes) {
+    // "9,4 s" under a minute, "10 min 3 s" beyond.
+    QString duree;
+    if (secondes < 59.95) {
+        duree = QString::number(secondes, 'f', 1).replace('.', ',') + " s";
+    } else {
+        const long total = std::lround(secondes);
+        duree = QString("%1 min %2 s").arg(total / 60).arg(total % 60);
+    }
+    return {"Vel-turi",
+            QString("Enregistrement interrompu : les %1 enregistrées sont conservées.").arg(duree),
+            "images/enregistrement.png",
+            {"Fermer"},
+            500,
+            70,
+            440,
+            10,
+            false,
+            false,
+            false};
+}
+MessageBoxSpec enregistrement_graphique_impossible() {
+    return {"Vel-turi", "Enregistrement du graphique impossible !",
+            "cancel",   {"Ok"},
+            450,        50,
+            450,        20,
+            true,       false,
+            true};
 }
 MessageBoxSpec aucun_claquement() {
     return {"Vel-turi", "Aucun claquement n'a été détecté.",

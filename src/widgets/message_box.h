@@ -44,9 +44,11 @@ private:
     std::optional<QString> reponse_;
 };
 
-// Shows a box. A box that waits returns the button pressed (or nothing when
-// closed another way) once it is closed; one that does not wait is shown,
-// left to the user, and the call returns nothing at once.
+// Shows a box over `parent`'s window, which it concerns: above it also when
+// that window stays on top, and not held back when it is modal. A box that
+// waits returns the button pressed (or nothing when closed another way) once
+// it is closed; one that does not wait is shown, left to the user, and the
+// call returns nothing at once.
 std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& spec);
 
 // Every box of the program.
@@ -63,4 +65,9 @@ MessageBoxSpec probleme_micro();
 MessageBoxSpec lecture_signal_impossible();
 // The proposal of the span between the two arrivals found no clap.
 MessageBoxSpec aucun_claquement();
+// A recording that the device or the memory ended, of which `secondes` are
+// kept as the Signal.
+MessageBoxSpec enregistrement_interrompu(double secondes);
+// A picture or a table of a graph could not be written.
+MessageBoxSpec enregistrement_graphique_impossible();
 }  // namespace boites

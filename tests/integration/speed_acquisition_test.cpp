@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "integration/private_server.h"
 #include "plot/delta_t_label.h"
 #include "plot/plot_labels.h"
 #include "plot/span_selector.h"
@@ -29,18 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kScript =
-    std::filesystem::path(VT_SOURCE_DATA_DIR).parent_path() / "scripts" / "sound-server";
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
+const std::filesystem::path& kScript = kSoundServerScript;
 
 // 2.915 ms between the microphones (1 m of air) is 140 frames at 48 kHz.
 constexpr int kFileRate = 48000;
@@ -181,33 +171,6 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     EXPECT_FALSE(app_->acquisition_en_cours());
     EXPECT_FALSE(recording_stream_open());
 }
-
-// Environment of a second, private server, set for this process and put back.
-class ServerEnvironment {
-public:
-    explicit ServerEnvironment(const std::filesystem::path& env_file) {
-        std::ifstream in(env_file);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("export ", 0) != 0) continue;
-            const auto eq = line.find('=');
-            const std::string name = line.substr(7, eq - 7);
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name.c_str(), line.substr(eq + 1).c_str(), 1);
-        }
-    }
-    ~ServerEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // A second acquisition on a private server that fails while it records: the
 // server is killed, or stops answering (SIGSTOP) until the end of the case.

@@ -138,6 +138,7 @@ TEST(MonoRecorder, AStreamThatEndsByItselfIsALostDevice) {
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
     const RecordingResult result = recorder.stop();
     EXPECT_NE(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 3}));  // what came is kept
     EXPECT_FALSE(device.input_open());
 }
 
@@ -150,7 +151,9 @@ TEST(MonoRecorder, BlocksThatStopComingAreALostDevice) {
     ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
     device.deliver({1, 2, 3});
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
-    EXPECT_NE(recorder.stop().error, std::nullopt);
+    const RecordingResult result = recorder.stop();
+    EXPECT_NE(result.error, std::nullopt);
+    EXPECT_EQ(result.samples, (std::vector<double>{1, 2, 3}));
 }
 
 TEST(MonoRecorder, BlocksThatFindTheRingFullBecomeSilenceWithoutBlockingTheCallback) {
@@ -194,7 +197,7 @@ TEST(MonoRecorder, FramesTheDeviceLostBecomeSilenceInTheirPlace) {
     EXPECT_EQ(result.dropped_blocks, 0);
 }
 
-TEST(MonoRecorder, RunningOutOfMemoryFailsTheRecordingWithoutEndingTheProcess) {
+TEST(MonoRecorder, RunningOutOfMemoryEndsTheRecordingAndKeepsWhatFitted) {
     FakeAudioDevice device;
     device.set_input(kMicrophone);
     RecorderOptions options;
@@ -206,7 +209,7 @@ TEST(MonoRecorder, RunningOutOfMemoryFailsTheRecordingWithoutEndingTheProcess) {
     EXPECT_TRUE(eventually([&] { return recorder.device_lost(); }));
     const RecordingResult result = recorder.stop();
     EXPECT_NE(result.error, std::nullopt);
-    EXPECT_TRUE(result.samples.empty());
+    EXPECT_EQ(result.samples, std::vector<double>(1000, 0.5));  // as much as fitted
     EXPECT_FALSE(device.input_open());
 }
 

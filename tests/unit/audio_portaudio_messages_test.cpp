@@ -1,5 +1,6 @@
-// PortAudio's failed-check lines are dropped from the standard error; what
-// else is written there still goes through.
+// PortAudio's failed-check lines and JACK's notes about its database are
+// dropped from the standard error; what else is written there still goes
+// through.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-TEST(PortAudioMessages, FailedChecksAreSilencedAndTheRestGoesThrough) {
+TEST(PortAudioMessages, FailedChecksAndJackNotesAreSilencedAndTheRestGoesThrough) {
     silence_portaudio_messages();
     int tube[2];
     ASSERT_EQ(pipe(tube), 0);
@@ -23,6 +24,8 @@ TEST(PortAudioMessages, FailedChecksAreSilencedAndTheRestGoesThrough) {
     std::fprintf(stderr,
                  "Expression 'alsa_snd_pcm_poll_descriptors_revents( ... )' failed in "
                  "'src/hostapi/alsa/pa_linux_alsa.c', line: 3660\n");
+    // JACK's metadata database, loaded by ALSA's JACK plugin, as an ordinary user.
+    std::fprintf(stderr, "jack_db-1000/__db.001: No such file or directory\n");
     std::fprintf(stderr, "a message of another library\n");
     std::fflush(stderr);
     dup2(saved, 2);

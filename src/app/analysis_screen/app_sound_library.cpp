@@ -1,6 +1,7 @@
 // The sound library dialog: a list of titled sounds kept beside the program,
 // one of which becomes the current Signal.
 #include <QListWidget>
+#include <QStandardPaths>
 
 #include "analysis/sound_library.h"
 #include "app/app.h"
@@ -51,18 +52,22 @@ void App::toplevel_sonotheque() {
     auto fin_lecture = [this, lu, d = QPointer<Fenetre_dialogue>(d)] {
         if (!d || sonotheque_toplevel != d) return;  // closed meanwhile
         LibraryList liste = std::move(*lu);
+        // Over the dialog, which stays on top and holds the input.
         if (liste.status == LibraryList::Status::missing)
-            afficher_message(this, boites::sonotheque_introuvable());
+            afficher_message(d, boites::sonotheque_introuvable());
         else if (liste.status == LibraryList::Status::unreadable)
-            afficher_message(this, boites::sonotheque_illisible());
+            afficher_message(d, boites::sonotheque_illisible());
         signal_sonotheque = std::move(liste.entries);
         for (const LibraryEntry& e : signal_sonotheque)
             listbox_sonotheque->addItem(texte(e.title()));
         liste_sonotheque_lue = true;
     };
-    // A reading still under way for a dialog closed meanwhile is abandoned.
-    tache_sonotheque_->replace([lu](TaskRunner::Context&) { *lu = read_library_list("."); },
-                               fin_lecture);
+    // The user's own sounds follow those beside the program. A reading still
+    // under way for a dialog closed meanwhile is abandoned.
+    const std::filesystem::path perso(
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdU16String());
+    tache_sonotheque_->replace(
+        [lu, perso](TaskRunner::Context&) { *lu = read_library_lists(".", perso); }, fin_lecture);
     d->show();
 }
 
@@ -79,9 +84,8 @@ void App::selection_sonotheque() {
         fermer_toplevel_sonotheque();
         return;
     }
-    const std::string ecrit = std::string(kLibrarySoundFolder) + entree.file_name();
     const QString chemin =
-        QString::fromStdU16String(resolve_library_path(".", ecrit).generic_u16string());
+        QString::fromStdU16String(library_sound_path(entree).generic_u16string());
     fermer_toplevel_sonotheque();
     intitule_signal = texte(entree.title());
     lire_fichier_audio(chemin);

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <new>
@@ -24,12 +25,38 @@
 #include "widgets/fonts.h"
 #include "widgets/message_box.h"
 
+namespace {
+
+// "Annuler" of the loading window, which Return must not press: the user who
+// pressed Return to choose the file may press it twice. Escape and a click
+// cancel.
+QPushButton* bouton_annuler_sans_entree(QWidget* parent) {
+    auto* bouton = new QPushButton("Annuler", parent);
+    bouton->setAutoDefault(false);
+    bouton->setDefault(false);
+    return bouton;
+}
+
+// The open dialog's patterns: every extension the reader is meant for, and
+// in upper case too where the dialog tells cases apart.
+QString motifs_fichiers_audio() {
+    QStringList motifs;
+    for (const std::string& e : sound_file_extensions()) motifs << "*." + QString::fromStdString(e);
+#ifndef _WIN32
+    for (const std::string& e : sound_file_extensions())
+        motifs << "*." + QString::fromStdString(e).toUpper();
+#endif
+    return motifs.join(' ');
+}
+
+}  // namespace
+
 void App::ouvrir_fichier_audio() {
     if (commandes_bloquees()) return;
     btn_ouvrir_rouge->placer_dans_grille();
     const QString chemin = services_.choisir_fichier_a_ouvrir(
         this, "Sélectionner un fichier audio", chemin_ouvrir,
-        "Fichiers audio (*.wav *.mp3 *.aiff *.flac *.ogg);;Tous les fichiers (*.*)");
+        "Fichiers audio (" + motifs_fichiers_audio() + ");;Tous les fichiers (*.*)");
     // A cancelled dialog changes nothing: folder, title and footer stay.
     if (chemin.isEmpty() || !ouvrir_chemin(chemin)) btn_ouvrir_rouge->retirer_de_grille();
 }
@@ -87,7 +114,8 @@ void App::ouvrir_progression_chargement(const std::shared_ptr<Chargement>& charg
     // Appears when the reading lasts more than half a second; modal, so that
     // nothing else starts meanwhile, without holding this thread.
     auto* progression =
-        new QProgressDialog("Lecture du fichier audio...", "Annuler", 0, 1000, this);
+        new QProgressDialog("Lecture du fichier audio...", QString(), 0, 1000, this);
+    progression->setCancelButton(bouton_annuler_sans_entree(progression));
     progression->setWindowTitle("Vel_turi");
     progression->setWindowModality(Qt::ApplicationModal);
     // Wide enough for its title in the frame, the percentage written in the text

@@ -12,6 +12,7 @@
 #include "analysis/signal_conditioning.h"
 #include "analysis/spectrum.h"
 #include "audio/sound_file.h"
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -56,8 +57,12 @@ std::filesystem::path fs_path(const std::string& utf8) {
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
+// Written beside the target, which it replaces only once complete: a full
+// disk keeps an older CSV as it was.
 bool write_csv(const std::string& path, const Spectrum& s) {
-    std::ofstream file(fs_path(path), std::ios::binary | std::ios::trunc);
+    SafeFile target(fs_path(path));
+    if (!target.open()) return false;
+    std::ofstream file(target.temporary(), std::ios::binary | std::ios::trunc);
     if (!file) return false;
     file << "frequence_hz;amplitude\n";
     std::string line;
@@ -68,8 +73,40 @@ bool write_csv(const std::string& path, const Spectrum& s) {
         line += '\n';
         file.write(line.data(), static_cast<std::streamsize>(line.size()));
     }
-    file.flush();
-    return static_cast<bool>(file);
+    file.close();
+    return !file.fail() && target.commit();
+}
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
+
+// Why FILE could not be read, in French, naming the file.
+std::string why_unreadable(const std::string& path, const SoundFileData& d) {
+    const std::string file = "Le fichier « " + path + " »";
+    switch (d.problem) {
+        case SoundFileProblem::missing:
+            return file + " n'existe pas.";
+        case SoundFileProblem::folder:
+            return "« " + path + " » est un dossier, pas un fichier audio.";
+        case SoundFileProblem::not_regular:
+            return "« " + path + " » n'est pas un fichier ordinaire (périphérique, tube...).";
+        case SoundFileProblem::no_right:
+            return file + " ne peut pas être ouvert : accès refusé.";
+        case SoundFileProblem::not_sound:
+            return file + " n'est pas un fichier audio reconnu.";
+        case SoundFileProblem::no_frame:
+            return file + " ne contient aucun son.";
+        case SoundFileProblem::too_large:
+            if (d.bytes_needed == 0) return file + " est trop grand pour la mémoire disponible.";
+            return file + " est trop grand pour la mémoire disponible : il demanderait " +
+                   megabytes(d.bytes_needed) + " Mo, " + megabytes(d.bytes_available) +
+                   " Mo sont libres.";
+        case SoundFileProblem::none:
+        case SoundFileProblem::no_name:
+        case SoundFileProblem::damaged:
+        case SoundFileProblem::cancelled:
+            break;
+    }
+    return file + " est endommagé ou n'a pas pu être lu.";
 }
 
 }  // namespace
@@ -89,7 +126,7 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
 
     SoundFileData sound = read_sound_file(a->file);
     if (!sound.ok()) {
-        err << "Lecture du fichier audio impossible !\n" << sound.error << '\n';
+        err << "Lecture du fichier audio impossible !\n" << why_unreadable(a->file, sound) << '\n';
         return 1;
     }
     std::vector<double>& samples = *sound.samples;

@@ -54,11 +54,12 @@ void App::lancer_test_micro() {
     tour->niveau = std::exchange(niveau_micro_demande_, std::nullopt);
     tour->suites = std::exchange(suites_test_micro_, {});
     tache_test_micro_->start(
-        [tour, audio = services_.audio,
-         regler = services_.regler_niveau_micro](TaskRunner::Context&) {
+        [tour, audio = services_.audio, regler = services_.regler_niveau_micro,
+         fichiers = tour->demarrage ? fichiers_parametres()
+                                    : std::vector<std::filesystem::path>{}](TaskRunner::Context&) {
             if (tour->demarrage) {
                 tour->frequences = probe_sample_rates(*audio);
-                tour->parametres = read_file_bytes(settings_file_path());
+                tour->parametres = read_first_settings_file(fichiers);
                 tour->niveau =
                     parse_settings_file(tour->parametres, tour->frequences.supported_samplerates)
                         .volume_micro_selectionne;

@@ -3,12 +3,22 @@
 // press is refused at once; the task opens the stream, waits for the box's
 // button (which asks it to stop) or a lost device, and hands each change of
 // the window back to the main thread. The samples arrive on the audio thread.
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/sound/recording_box_meter.h"
 #include "audio/audio_device.h"
 #include "audio/device_checks.h"
 #include "audio/mono_recorder.h"
+#include "widgets/input_blocker.h"
 #include "widgets/message_box.h"
+
+namespace {
+
+// A tenth of a second or less that a fault left is no sound to keep.
+std::int64_t minimum_garde(int rate) { return std::max(rate / 10, 1); }
+
+}  // namespace
 
 void App::enregistrer_avec_micro() {
     if (commandes_bloquees() || tache_un_micro_->busy()) return;
@@ -59,25 +69,44 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache,
         return;
     }
     // Until the box's button (or closing it in another way) asks the stop, or
-    // the device is lost.
+    // the device is lost (stalled, gone) or the memory is full.
     const bool perdu = enregistreur.wait_for_loss(tache.stop_token());
-    // A lost device is told at once: stopping its stream may take a while.
-    tache.post([this, perdu] {
-        fermer_boite_enregistrement();
-        if (perdu) echec_enregistrement();
-    });
-    stop_recording(tache, enregistreur, rate, perdu);
+    // A fault is told at once, with what is kept: stopping the stream of a
+    // device that hangs may take a while.
+    std::optional<bool> garde;
+    if (perdu) {
+        const std::int64_t gardees = enregistreur.frames_kept();
+        garde = gardees >= minimum_garde(rate);
+        tache.post([this, garde = *garde, secondes = double(gardees) / rate] {
+            fermer_boite_enregistrement();
+            if (garde)
+                afficher_message(this, boites::enregistrement_interrompu(secondes));
+            else
+                echec_enregistrement();
+        });
+    } else {
+        tache.post([this] { fermer_boite_enregistrement(); });
+    }
+    stop_recording(tache, enregistreur, rate, garde);
 }
 
 void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
-                         bool deja_echoue) {
+                         std::optional<bool> garde_annoncee) {
     tache.post([this] { is_recording = false; });
     RecordingResult r = enregistreur.stop();
-    if (deja_echoue) return;
-    if (r.error || r.samples.empty()) {
-        tache.run_on_main([this] { echec_enregistrement(); });
+    // What the user was told at a fault holds. Otherwise a recording stopped
+    // by the user is kept whole, and one that a fault found only now ended
+    // keeps what came before it, if there is enough to be a sound.
+    const bool interrompu = r.error.has_value();
+    const bool garder = garde_annoncee.value_or(
+        !r.samples.empty() &&
+        (!interrompu || std::int64_t(r.samples.size()) >= minimum_garde(rate)));
+    if (!garder || r.samples.empty()) {
+        if (!garde_annoncee) tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
+    const bool dire = interrompu && !garde_annoncee;
+    const double secondes = double(r.samples.size()) / rate;
     // Conditioning and summarising an hour of sound takes seconds: here, not
     // on the main thread, which only swaps the result in.
     auto samples = std::make_shared<std::vector<double>>(std::move(r.samples));
@@ -88,11 +117,12 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         tache.run_on_main([this] { echec_enregistrement(); });
         return;
     }
-    tache.run_on_main([this, samples, son] {
+    tache.run_on_main([this, samples, son, dire, secondes] {
         data = samples;
         intitule_signal_charge_ = intitule_signal;
         dessiner_son(*son);
         canvas_deco->set_texte_sonotheque(intitule_signal);
+        if (dire) afficher_message(this, boites::enregistrement_interrompu(secondes));
     });
 }
 
@@ -101,10 +131,12 @@ void App::ouvrir_boite_enregistrement(std::shared_ptr<InputMeter> mesure, int ra
     // The time recorded so far and the input's level, under the text.
     if (mesure) brancher_indicateur_enregistrement(boite, std::move(mesure), rate);
     boite->setAttribute(Qt::WA_DeleteOnClose);
-    boite->setModal(true);
+    // Not modal, so that closing the window still asks the quit question;
+    // the window takes no input while the box is open all the same.
+    new InputBlocker(this, boite);
     connect(boite, &QDialog::finished, this, [this] { tache_un_micro_->request_stop(); });
     boite_enregistrement_ = boite;
-    boite->open();
+    boite->show();
 }
 
 void App::fermer_boite_enregistrement() {
