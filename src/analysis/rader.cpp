@@ -324,9 +324,10 @@ RaderDft::~RaderDft() {
 
 std::size_t RaderDft::bytes_for(std::int64_t n) {
     if (batches_for(n)) {
-        // The two kernels, and FFTW's tables of length L about as much as one.
-        const auto half_spectrum = static_cast<std::size_t>(padded_length(n) / 2 + 1);
-        return 3 * half_spectrum * sizeof(fftw_complex);
+        // The two kernels, and FFTW's tables of its two plans of length L:
+        // about 21 bytes a point (measured near 2^18 and 2^20).
+        const auto len = static_cast<std::size_t>(padded_length(n));
+        return 2 * (len / 2 + 1) * sizeof(fftw_complex) + 3 * len * sizeof(double);
     }
     if (!is_cyclic(n)) return 2 * RealFourStep::spectrum_bytes(padded_length(n));
     // FFTW's tables of length N weigh about as much as the kernel; those of
