@@ -1,8 +1,10 @@
 #include "analysis/rader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "analysis/chirp_z.h"
@@ -62,20 +64,25 @@ std::int64_t generator_of(std::int64_t n) {
 class PowerWalk {
 public:
     static constexpr int kLanes = 8;
+    static constexpr int kRoundsAhead = 4;  // far enough for a miss in the caches
 
     PowerWalk(const Residues& mod, std::int64_t base) : mod_(mod) {
         lane_[0] = 1;
         for (int i = 1; i < kLanes; ++i) lane_[i] = mod.mul(lane_[i - 1], base);
         step_ = mod.mul(lane_[kLanes - 1], base);
+        further_ = mod.pow(step_, kRoundsAhead);
     }
-    // Calls f(i, base^i) for i in [0, count), in order.
-    template <class F>
-    void run(std::int64_t count, const std::stop_token& stop, F f) {
+    // Calls f(i, base^i) for i in [0, count), in order, and ahead(base^i)
+    // kRoundsAhead + 1 rounds of lanes before.
+    template <class F, class Ahead = void (*)(std::int64_t)>
+    void run(
+        std::int64_t count, const std::stop_token& stop, F f, Ahead ahead = [](std::int64_t) {}) {
         std::int64_t i = 0;
         for (; i + kLanes <= count; i += kLanes) {
             for (int l = 0; l < kLanes; ++l) {
                 f(i + l, lane_[l]);
                 lane_[l] = mod_.mul(lane_[l], step_);
+                ahead(mod_.mul(lane_[l], further_));
             }
             if ((i & (kStopCheckBlock - 1)) == 0) throw_if_stopped(stop);
         }
@@ -86,6 +93,7 @@ private:
     const Residues& mod_;
     std::int64_t lane_[kLanes];
     std::int64_t step_ = 1;
+    std::int64_t further_ = 1;  // step^kRoundsAhead
 };
 
 // The residues g^(first + b + a j2) for the columns b of a block, row j2 after
@@ -127,6 +135,12 @@ constexpr std::int64_t kFourStepMinimum = std::int64_t{1} << 22;
 
 bool by_blocks(std::int64_t n) { return n - 1 >= kFourStepMinimum; }
 
+// Below this padded length, the two padded convolutions are done by FFTW's
+// transforms on whole arrays, of several sequences at a time. Beyond it,
+// FFTW's tables alone would weigh about 20 bytes a point, and its plans are
+// no quicker than the blocks.
+constexpr std::int64_t kPaddedInMemoryLimit = std::int64_t{1} << 20;
+
 }  // namespace
 
 RaderDft::RaderDft(std::int64_t n, const std::stop_token& stop) : n_(n), half_((n - 1) / 2) {
@@ -138,6 +152,10 @@ RaderDft::RaderDft(std::int64_t n, const std::stop_token& stop) : n_(n), half_((
     inverse_generator_ = mod.pow(generator_, n - 2);
     if (!is_cyclic(n)) {
         padded_ = true;
+        if (batches_for(n)) {
+            make_padded_kernels_in_memory(stop);
+            return;
+        }
         four_step_ = std::make_unique<RealFourStep>(padded_length(n));
         make_padded_kernels(stop);
         return;
@@ -206,6 +224,10 @@ RaderDft::RaderDft(std::int64_t n, const std::stop_token& stop) : n_(n), half_((
 
 bool RaderDft::is_cyclic(std::int64_t n) { return fftw_is_quick_for(n - 1); }
 
+bool RaderDft::batches_for(std::int64_t n) {
+    return !is_cyclic(n) && padded_length(n) < kPaddedInMemoryLimit;
+}
+
 std::int64_t RaderDft::padded_length(std::int64_t n) { return smooth_length_at_least(n - 2); }
 
 // Re b and Im b by lag l in (-N/2, N/2), at l mod L; zero between.
@@ -251,12 +273,62 @@ void RaderDft::make_padded_kernels(const std::stop_token& stop) {
     }
 }
 
+// The same kernels by FFTW's real transforms of length L on whole arrays.
+void RaderDft::make_padded_kernels_in_memory(const std::stop_token& stop) {
+    const std::int64_t len = padded_length(n_), m = half_;
+    const auto spectrum_size = static_cast<std::size_t>(len / 2 + 1);
+    kernel_ = fftw_array<fftw_complex>(spectrum_size);
+    imaginary_kernel_ = fftw_array<fftw_complex>(spectrum_size);
+    auto* h = reinterpret_cast<double*>(kernel_.get());
+    {
+        const auto lock = planner_lock();
+        forward_ = fftw_plan_dft_r2c_1d(static_cast<int>(len), h, kernel_.get(), FFTW_ESTIMATE);
+        backward_ = fftw_plan_dft_c2r_1d(static_cast<int>(len), kernel_.get(), h, FFTW_ESTIMATE);
+    }
+    if (!forward_ || !backward_) {
+        retire_plan(forward_);
+        retire_plan(backward_);
+        throw std::runtime_error("FFTW plan");
+    }
+    const Residues mod(n_);
+    const UnitRoots roots(n_);
+    const double scale = 1.0 / static_cast<double>(len);
+    for (FftwArray<fftw_complex>* kernel : {&kernel_, &imaginary_kernel_}) {
+        const bool imaginary = kernel == &imaginary_kernel_;
+        auto* v = reinterpret_cast<double*>(kernel->get());
+        auto part = [&](std::int64_t e) {
+            double re, im;
+            roots.at(e, re, im);
+            return imaginary ? im : re;
+        };
+        // Lag l = i at i, lag -d at L - d: b_l = w^(g^-l).
+        PowerWalk(mod, inverse_generator_).run(m, stop, [&](std::int64_t i, std::int64_t e) {
+            v[i] = part(e);
+        });
+        std::fill(v + m, v + len - m + 1, 0.0);
+        PowerWalk(mod, generator_).run(m, stop, [&](std::int64_t d, std::int64_t e) {
+            if (d > 0) v[len - d] = part(e);
+        });
+        fftw_execute_dft_r2c(forward_, v, kernel->get());
+        for (std::size_t k = 0; k < spectrum_size; ++k) {
+            (*kernel)[k][0] *= scale;
+            (*kernel)[k][1] *= scale;
+        }
+    }
+}
+
 RaderDft::~RaderDft() {
     retire_plan(forward_);
     retire_plan(backward_);
 }
 
 std::size_t RaderDft::bytes_for(std::int64_t n) {
+    if (batches_for(n)) {
+        // The two kernels, and FFTW's tables of its two plans of length L:
+        // about 21 bytes a point (measured near 2^18 and 2^20).
+        const auto len = static_cast<std::size_t>(padded_length(n));
+        return 2 * (len / 2 + 1) * sizeof(fftw_complex) + 3 * len * sizeof(double);
+    }
     if (!is_cyclic(n)) return 2 * RealFourStep::spectrum_bytes(padded_length(n));
     // FFTW's tables of length N weigh about as much as the kernel; those of
     // the four-step transform's short lengths, little.
@@ -265,6 +337,8 @@ std::size_t RaderDft::bytes_for(std::int64_t n) {
 }
 
 std::size_t RaderDft::scratch_bytes(std::int64_t n) {
+    if (batches_for(n))
+        return static_cast<std::size_t>(batch_spacing(n) + (n - 1) / 2) * sizeof(double);
     if (!is_cyclic(n)) {
         const std::int64_t len = padded_length(n);
         return RealFourStep::spectrum_bytes(len) + RealFourStep::block_bytes(len) +
@@ -277,6 +351,16 @@ std::size_t RaderDft::scratch_bytes(std::int64_t n) {
 template <class F>
 double RaderDft::for_each_output(const double* x, std::int64_t stride, const std::stop_token& stop,
                                  F& f) const {
+    if (padded_ && !four_step_) {
+        double sum = 0.0;
+        struct One {
+            F& f;
+            void prefetch(std::int64_t e) const { f.prefetch(e); }
+            void operator()(std::int64_t e, std::int64_t, double u, double v) { f(e, u, v); }
+        } one{f};
+        padded_in_memory(x, stride, 1, &sum, stop, one);
+        return sum;
+    }
     if (padded_) return outputs_padded(x, stride, stop, f);
     return four_step_ ? outputs_by_blocks(x, stride, stop, f)
                       : outputs_in_memory(x, stride, stop, f);
@@ -364,6 +448,70 @@ double RaderDft::outputs_by_blocks(const double* x, std::int64_t stride,
         },
         stop);
     return sum;
+}
+
+// Reals between the starts of two sequences' arrays: whole cache lines, so
+// that each array is aligned as the plans were made.
+std::int64_t RaderDft::batch_spacing(std::int64_t n) { return (padded_length(n) + 2 + 7) / 8 * 8; }
+
+template <class F>
+void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64_t count,
+                                double* sums, const std::stop_token& stop, F& f) const {
+    const std::int64_t len = padded_length(n_), m = half_, n = n_;
+    const std::int64_t spacing = batch_spacing(n_);
+    const Residues mod(n_);
+    // r: each sequence's convolution in hand (in place); d: a_i - a_(i+N/2),
+    // then Re c.
+    double* r = workspace().reals.get(static_cast<std::size_t>(count * spacing));
+    double* d = workspace().block_reals.get(static_cast<std::size_t>(count * m));
+    auto convolve = [&](double* v, const FftwArray<fftw_complex>& kernel) {
+        auto* spectrum = reinterpret_cast<fftw_complex*>(v);
+        std::fill(v + m, v + len, 0.0);
+        fftw_execute_dft_r2c(forward_, v, spectrum);
+        const fftw_complex* k = kernel.get();
+        for (std::int64_t i = 0; i <= len / 2; ++i) {
+            const double re = spectrum[i][0] * k[i][0] - spectrum[i][1] * k[i][1];
+            const double im = spectrum[i][0] * k[i][1] + spectrum[i][1] * k[i][0];
+            spectrum[i][0] = re;
+            spectrum[i][1] = im;
+        }
+        fftw_execute_dft_c2r(backward_, spectrum, v);
+        throw_if_stopped(stop);
+    };
+    // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i) into r, their difference into d;
+    // the samples of the sequences side by side come in together.
+    PowerWalk(mod, generator_)
+        .run(
+            m, stop,
+            [&](std::int64_t i, std::int64_t j) {
+                const double* lo = x + j * stride;
+                const double* hi = x + (n - j) * stride;
+                for (std::int64_t s = 0; s < count; ++s) {
+                    r[s * spacing + i] = lo[s] + hi[s];
+                    d[s * m + i] = lo[s] - hi[s];
+                }
+            },
+            [x, stride, n](std::int64_t j) {
+                __builtin_prefetch(x + j * stride);
+                __builtin_prefetch(x + (n - j) * stride);
+            });
+    for (std::int64_t s = 0; s < count; ++s) {
+        double* rs = r + s * spacing;
+        double* ds = d + s * m;
+        double sum = x[s];
+        for (std::int64_t i = 0; i < m; ++i) sum += rs[i];  // the sum of a: X_0 - x_0
+        sums[s] = sum;
+        convolve(rs, kernel_);
+        for (std::int64_t i = 0; i < m; ++i) std::swap(rs[i], ds[i]);
+        convolve(rs, imaginary_kernel_);
+    }
+    PowerWalk(mod, inverse_generator_)
+        .run(
+            m, stop,
+            [&](std::int64_t q, std::int64_t e) {
+                for (std::int64_t s = 0; s < count; ++s) f(e, s, d[s * m + q], r[s * spacing + q]);
+            },
+            [&f](std::int64_t e) { f.prefetch(e); });
 }
 
 template <class F>
@@ -510,6 +658,32 @@ std::int64_t RaderDft::magnitudes(std::span<const double> x, std::span<double> o
     out[0] = std::abs(sum);
     if (out[0] >= m.best) return 0;
     return m.best_k;
+}
+
+void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t count,
+                            fftw_complex* y, std::int64_t y_stride, std::stop_token stop) const {
+    if (!batches() || count < 1 || count > kMaxBatch)
+        throw std::invalid_argument("RaderDft::half_spectra");
+    double sums[kMaxBatch];
+    struct Out {
+        const double* x;
+        std::int64_t n, half;
+        fftw_complex* y;
+        std::int64_t y_stride;
+
+        std::int64_t slot(std::int64_t e) const { return e <= half ? e : n - e; }
+        void prefetch(std::int64_t e) const { __builtin_prefetch(y + slot(e) * y_stride, 1); }
+        void operator()(std::int64_t e, std::int64_t s, double u, double v) const {
+            fftw_complex& z = y[slot(e) * y_stride + s];
+            z[0] = x[s] + u;
+            z[1] = e <= half ? v : -v;
+        }
+    } out{x, n_, n_ / 2, y, y_stride};
+    padded_in_memory(x, stride, count, sums, stop, out);
+    for (std::int64_t s = 0; s < count; ++s) {
+        y[s][0] = sums[s];
+        y[s][1] = 0.0;
+    }
 }
 
 void RaderDft::half_spectrum(const double* x, std::int64_t stride, fftw_complex* y,

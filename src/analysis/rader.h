@@ -40,6 +40,13 @@ public:
     static bool is_cyclic(std::int64_t n);
     // The smooth length of the padded convolutions.
     static std::int64_t padded_length(std::int64_t n);
+    // Whether the padded convolutions are done on whole arrays, which lets
+    // several sequences go through half_spectra at once.
+    static bool batches_for(std::int64_t n);
+    bool batches() const { return padded_ && !four_step_; }
+    static constexpr std::int64_t kMaxBatch = 8;
+    // Reals of scratch each sequence of a batch takes (besides N/2 more).
+    static std::int64_t batch_spacing(std::int64_t n);
     ~RaderDft();
     RaderDft(const RaderDft&) = delete;
     RaderDft& operator=(const RaderDft&) = delete;
@@ -61,6 +68,11 @@ public:
     // x[(n-1) stride].
     void half_spectrum(const double* x, std::int64_t stride, fftw_complex* y,
                        std::stop_token stop = {}) const;
+    // The same for the sequences x[s], x[s + stride], ... for s < count <=
+    // kMaxBatch, side by side: y[k y_stride + s] := X_k. Only when batches():
+    // the samples of one line of memory serve every sequence at once.
+    void half_spectra(const double* x, std::int64_t stride, std::int64_t count, fftw_complex* y,
+                      std::int64_t y_stride, std::stop_token stop = {}) const;
 
 private:
     // Calls f(e, u, v) with X_e = x_0 + u + iv for every e = g^-q, q < N/2;
@@ -77,7 +89,11 @@ private:
     template <class F>
     double outputs_padded(const double* x, std::int64_t stride, const std::stop_token& stop,
                           F& f) const;
+    template <class F>
+    void padded_in_memory(const double* x, std::int64_t stride, std::int64_t count, double* sums,
+                          const std::stop_token& stop, F& f) const;
     void make_padded_kernels(const std::stop_token& stop);
+    void make_padded_kernels_in_memory(const std::stop_token& stop);
 
     std::int64_t n_, half_;  // half_ = N/2
     std::int64_t generator_, inverse_generator_;

@@ -18,16 +18,38 @@ namespace {
 // buffers stay within the second-level cache.
 std::int64_t pairs_at_once(std::int64_t m) { return m <= (std::int64_t{1} << 15) ? 4 : 1; }
 
+// From this prime on, when p - 1 is not smooth, Rader's padded convolutions
+// on whole arrays beat the chirp-z transform of pairs: half its work.
+constexpr std::int64_t kBatchedRaderMinimum = std::int64_t{1} << 14;
+
+bool rader_for(std::int64_t p) {
+    return rader_suits(p) || (p >= kBatchedRaderMinimum && RaderDft::batches_for(p));
+}
+
+// Rows whose length has a prime factor beyond this go by the chirp-z transform.
+constexpr std::int64_t kRowChirpZPrime = 1000;
+
+// Sequences through Rader's batches at a time: all of them up to the most a
+// batch takes, for each pass over the samples costs a miss in the caches per
+// sample line. Their arrays take at most 12 bytes a sample.
+std::int64_t batch_of(std::int64_t a) { return std::min(a, RaderDft::kMaxBatch); }
+
+bool rows_by_chirp_z(std::int64_t a) { return largest_prime_factor(a) > kRowChirpZPrime; }
+
 }  // namespace
 
 SplitDft::SplitDft(std::int64_t n, std::int64_t p, const std::stop_token& stop)
     : n_(n), a_(n / p), p_(p), rows_((p + 1) / 2), twiddles_(n) {
     if (p < 3 || p % 2 == 0 || n % p != 0 || n / p < 2) throw std::invalid_argument("SplitDft");
-    if (rader_suits(p))
+    if (rader_for(p))
         rader_.emplace(p, stop);
     else
         chirp_z_.emplace(p, p);
     // Rows of t: for each k1, the a values over j1, then transformed over j1.
+    if (rows_by_chirp_z(a_)) {
+        row_chirp_z_.emplace(a_, a_);
+        return;
+    }
     fftw_complex* t = workspace().complexes.get(static_cast<std::size_t>(rows_ * a_));
     const int a = static_cast<int>(a_);
     {
@@ -42,14 +64,48 @@ SplitDft::~SplitDft() { retire_plan(columns_); }
 
 std::size_t SplitDft::bytes() const {
     return (rader_ ? rader_->bytes() : chirp_z_->bytes()) +
+           (row_chirp_z_ ? row_chirp_z_->bytes() : 0) +
            static_cast<std::size_t>(a_) * sizeof(fftw_complex);
+}
+
+// The rows' transforms of length a, by FFTW's plan or, when a has a large
+// prime factor, by the chirp-z transform, quicker than FFTW's algorithms for
+// such a prime (a twentieth of the whole spectrum of 1019 * 1031).
+void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) const {
+    if (!row_chirp_z_) {
+        fftw_execute_dft(columns_, t, t);
+        return;
+    }
+    const ChirpZ& c = *row_chirp_z_;
+    const std::int64_t m = c.convolution_length(), a = a_;
+    fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
+    const fftw_complex* w = c.chirp();
+    for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
+        fftw_complex* row = t + k1 * a;
+        for (std::int64_t j = 0; j < a; ++j) {
+            z[j][0] = row[j][0] * w[j][0] - row[j][1] * w[j][1];
+            z[j][1] = row[j][0] * w[j][1] + row[j][1] * w[j][0];
+        }
+        std::fill(&z[a][0], &z[0][0] + 2 * m, 0.0);
+        c.convolve(z);
+        // X_k / w_k: the magnitudes are all that is kept.
+        std::copy(&z[0][0], &z[0][0] + 2 * a, &row[0][0]);
+        if ((k1 & 255) == 255) throw_if_stopped(stop);
+    }
 }
 
 std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     const auto a = static_cast<std::size_t>(n / p), rows = static_cast<std::size_t>(p + 1) / 2;
     constexpr std::size_t kComplex = sizeof(fftw_complex);
     std::size_t b = a * kComplex + rows * a * kComplex + a * sizeof(double);
-    if (rader_suits(p))
+    if (rows_by_chirp_z(n / p)) {
+        const auto m = static_cast<std::size_t>(smooth_length_at_least(2 * (n / p) - 1));
+        b += ChirpZ::bytes_for(n / p, n / p) + m * kComplex;
+    }
+    if (rader_for(p) && RaderDft::batches_for(p))
+        return b + RaderDft::bytes_for(p) +
+               static_cast<std::size_t>(batch_of(n / p)) * RaderDft::scratch_bytes(p);
+    if (rader_for(p))
         return b + RaderDft::bytes_for(p) + RaderDft::scratch_bytes(p) + rows * kComplex;
     const std::int64_t m = smooth_length_at_least(2 * p - 1);
     return b + ChirpZ::bytes_for(p, p) + static_cast<std::size_t>(pairs_at_once(m) * m) * kComplex;
@@ -57,6 +113,10 @@ std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
 
 // t[k1 a + j1] := W^(j1 k1) Y_j1(k1), for k1 < rows_, one sequence at a time.
 void SplitDft::rader_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const {
+    if (rader_->batches()) {
+        rader_batches(x, t, stop);
+        return;
+    }
     fftw_complex* y = workspace().convolution.get(static_cast<std::size_t>(rows_));
     for (std::int64_t s = 0; s < a_; ++s) {
         rader_->half_spectrum(x + s, a_, y, stop);
@@ -68,6 +128,33 @@ void SplitDft::rader_rows(const double* x, fftw_complex* t, const std::stop_toke
             t[k1 * a_ + s][1] = y[k1][0] * ci + y[k1][1] * cr;
             e += s;
             if (e >= n_) e -= n_;
+        }
+    }
+}
+
+// The same, several sequences side by side at a time, straight into t, then
+// times their twiddles W^(s k1) = W^(s0 k1) W^(k1 (s - s0)).
+void SplitDft::rader_batches(const double* x, fftw_complex* t, const std::stop_token& stop) const {
+    const std::int64_t batch = batch_of(a_);
+    for (std::int64_t s0 = 0; s0 < a_; s0 += batch) {
+        const std::int64_t count = std::min(batch, a_ - s0);
+        rader_->half_spectra(x + s0, a_, count, t + s0, a_, stop);
+        std::int64_t base = 0;  // s0 k1 mod n
+        for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
+            double cr, ci, sr, si;
+            twiddles_.at(base, cr, ci);
+            twiddles_.at(k1, sr, si);
+            fftw_complex* row = t + k1 * a_ + s0;
+            for (std::int64_t q = 0; q < count; ++q) {
+                const double yr = row[q][0], yi = row[q][1];
+                row[q][0] = yr * cr - yi * ci;
+                row[q][1] = yr * ci + yi * cr;
+                const double r = cr * sr - ci * si;
+                ci = cr * si + ci * sr;
+                cr = r;
+            }
+            base += s0;
+            if (base >= n_) base -= n_;
         }
     }
 }
@@ -145,18 +232,24 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     else
         chirp_z_rows(x.data(), t, stop);
     throw_if_stopped(stop);
-    fftw_execute_dft(columns_, t, t);
+    transform_rows(t, stop);
     throw_if_stopped(stop);
 
     // Row k1 holds X_(k1 + p k2) over k2; X_(n-k) has the same magnitude.
+    // Eight rows at a time, so that each line of `out` is written whole.
+    constexpr std::int64_t kRows = 8;
     const std::int64_t half = n_ / 2;
-    std::vector<double> row_magnitudes(static_cast<std::size_t>(a_));
-    for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
-        complex_magnitudes(&t[k1 * a_][0], row_magnitudes.data(), a_);
+    std::vector<double> row_magnitudes(static_cast<std::size_t>(kRows * a_));
+    double* rm = row_magnitudes.data();
+    for (std::int64_t k1 = 0; k1 < rows_; k1 += kRows) {
+        const std::int64_t count = std::min(kRows, rows_ - k1);
+        complex_magnitudes(&t[k1 * a_][0], rm, count * a_);
         for (std::int64_t k2 = 0, k = k1; k2 < a_; ++k2, k += p_) {
-            const double mag = row_magnitudes[static_cast<std::size_t>(k2)];
-            if (k <= half) out[static_cast<std::size_t>(k)] = mag;
-            if (k1 > 0 && n_ - k <= half) out[static_cast<std::size_t>(n_ - k)] = mag;
+            for (std::int64_t i = 0; i < count; ++i)
+                if (k + i <= half) out[static_cast<std::size_t>(k + i)] = rm[i * a_ + k2];
+            for (std::int64_t i = 0; i < count; ++i)
+                if (k1 + i > 0 && n_ - k - i <= half)
+                    out[static_cast<std::size_t>(n_ - k - i)] = rm[i * a_ + k2];
         }
     }
     return first_largest(out.data(), half + 1);

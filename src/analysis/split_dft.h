@@ -1,7 +1,8 @@
 #pragma once
 // DFT magnitudes of n = a * p real samples, p an odd prime and a >= 2, by one
 // Cooley-Tukey step: a transforms of length p, by Rader's algorithm when p - 1
-// is smooth, else by the chirp-z method (two real sequences in one complex
+// is smooth or p long enough for its padded convolutions (several sequences at
+// a time), else by the chirp-z method (two real sequences in one complex
 // transform), twiddle factors, then (p+1)/2 FFTW transforms of length a. Every
 // table is about p or sqrt(n) long, so a new n costs little more than a known
 // one, unlike a transform of all n.
@@ -37,10 +38,13 @@ public:
 private:
     void chirp_z_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const;
     void rader_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const;
+    void rader_batches(const double* x, fftw_complex* t, const std::stop_token& stop) const;
+    void transform_rows(fftw_complex* t, const std::stop_token& stop) const;
 
     std::int64_t n_, a_, p_, rows_;  // rows_ = (p+1)/2: the k mod p kept
     std::optional<ChirpZ> chirp_z_;  // one of the two
     std::optional<RaderDft> rader_;
-    UnitRoots twiddles_;  // e^(-2 pi i e / n)
+    std::optional<ChirpZ> row_chirp_z_;  // rows of a length with a large prime, else columns_
+    UnitRoots twiddles_;                 // e^(-2 pi i e / n)
     fftw_plan columns_ = nullptr;
 };

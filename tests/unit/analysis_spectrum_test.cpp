@@ -71,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusDirectDft,
                                            2018, 3027, 4036, 7133, 1009 * 12, 2 * 2039, 3 * 2039,
                                            12 * 2039));
 
+// A prime whose p - 1 is not smooth (16410 = 2 3 5 547), long enough for
+// Rader's padded convolutions on whole arrays, one sequence at a time (more
+// below, against FFTW).
+INSTANTIATE_TEST_SUITE_P(RaderBatches, SpectrumVersusDirectDft, ::testing::Values(2 * 16411));
+
 // Lengths too long for the direct sum: against FFTW's own transform, which is
 // slow for them but exact to rounding.
 class SpectrumVersusFftw : public ::testing::TestWithParam<std::int64_t> {};
@@ -102,12 +107,15 @@ TEST_P(SpectrumVersusFftw, AgreesToOnePartInABillion) {
 
 // Two large primes; 2^k times a large prime; 3 times a large prime; primes of
 // every kind: p - 1 smooth (short, and long enough for the convolution by
-// blocks), or not (short: chirp-z; long: padded convolutions), alone and
-// times a small factor.
+// blocks), or not (short: chirp-z; long: padded convolutions, by blocks),
+// alone and times a small factor; rows of a length with a large prime factor
+// (1009, 2 1009: by the chirp-z transform); a prime of padded convolutions on whole
+// arrays times 3 and 17 (sequences three at once; eight, eight, then one).
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusFftw,
                          ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031, 65537,
                                            1048573, 4201751, 100019, 5 * 100019, 1048583,
-                                           2 * 1048583));
+                                           2 * 1048583, 2100011, 3 * 16411, 17 * 16411,
+                                           2018 * 1013));
 
 TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     EXPECT_EQ(dft_method_for(4096), DftMethod::direct);
