@@ -24,7 +24,8 @@ struct ProgramRun {
 };
 
 // Runs the program with `args`, under a 3 GiB address space so that a
-// fault can't take the machine's memory, as user `uid` when given.
+// fault can't take the machine's memory (but under AddressSanitizer), as
+// user `uid` when given.
 ProgramRun run_program(const std::vector<std::string>& args,
                        std::optional<uid_t> uid = std::nullopt) {
     int out_pipe[2], err_pipe[2];
@@ -36,8 +37,11 @@ ProgramRun run_program(const std::vector<std::string>& args,
         ::dup2(err_pipe[1], 2);
         ::close(out_pipe[0]);
         ::close(err_pipe[0]);
+#ifndef __SANITIZE_ADDRESS__
+        // (AddressSanitizer reserves terabytes of address space for itself.)
         const rlimit space{3ull << 30, 3ull << 30};
         ::setrlimit(RLIMIT_AS, &space);
+#endif
         if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(VT_PROGRAM)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
