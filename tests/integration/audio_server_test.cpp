@@ -157,8 +157,11 @@ protected:
     }
 
     // Makes `source` the default input, and lets PortAudio see it.
+    // At full volume: a window test before may have set the default source's
+    // level, and what is recorded must be what was played.
     void use_source(const std::string& source) {
         run("pactl set-default-source " + source);
+        run("pactl set-source-volume " + source + " 100%");
         ASSERT_TRUE(device_.refresh());
     }
 
