@@ -107,7 +107,8 @@ TEST(InputMeter, NoPeakIsLostBetweenTheAudioThreadAndTheReader) {
     }
     done = true;
     reader.join();
-    taken.push_back(meter.take_peak());
+    // What the reader had not taken yet (nothing, when it took the last block).
+    if (const float last = meter.take_peak(); last != 0.0f) taken.push_back(last);
     EXPECT_EQ(*std::max_element(taken.begin(), taken.end()), 0.95f);
     std::sort(peaks.begin(), peaks.end());
     for (const float t : taken) {
