@@ -174,8 +174,11 @@ public:
     // what came before a fault. `garde_annoncee` is what the user was told
     // at a fault (kept or not); nothing when the stop was asked, and a fault
     // found only then is told.
-    void stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
-                        std::optional<bool> garde_annoncee);
+    // Static, as it runs on after the window's end when that abandons the task:
+    // `fenetre` is reached only through what the task hands to the main thread.
+    static void stop_recording(App* fenetre, const TaskRunner::Context& tache,
+                               MonoRecorder& enregistreur, int rate,
+                               std::optional<bool> garde_annoncee);
 
     // ---- Playback and WAV export ----
     // True while a playback runs or a file loads: the guarded commands (open,

@@ -87,12 +87,13 @@ void App::enregistrement_un_micro(const TaskRunner::Context& tache,
     } else {
         tache.post([this] { fermer_boite_enregistrement(); });
     }
-    stop_recording(tache, enregistreur, rate, garde);
+    // Static: the window may be gone by now, and this task abandoned.
+    stop_recording(this, tache, enregistreur, rate, garde);
 }
 
-void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregistreur, int rate,
-                         std::optional<bool> garde_annoncee) {
-    tache.post([this] { is_recording = false; });
+void App::stop_recording(App* fenetre, const TaskRunner::Context& tache, MonoRecorder& enregistreur,
+                         int rate, std::optional<bool> garde_annoncee) {
+    tache.post([fenetre] { fenetre->is_recording = false; });
     RecordingResult r = enregistreur.stop();
     // What the user was told at a fault holds. Otherwise a recording stopped
     // by the user is kept whole, and one that a fault found only now ended
@@ -102,7 +103,7 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
         !r.samples.empty() &&
         (!interrompu || std::int64_t(r.samples.size()) >= minimum_garde(rate)));
     if (!garder || r.samples.empty()) {
-        if (!garde_annoncee) tache.run_on_main([this] { echec_enregistrement(); });
+        if (!garde_annoncee) tache.run_on_main([fenetre] { fenetre->echec_enregistrement(); });
         return;
     }
     const bool dire = interrompu && !garde_annoncee;
@@ -114,15 +115,15 @@ void App::stop_recording(const TaskRunner::Context& tache, MonoRecorder& enregis
     try {
         *son = preparer_son(samples, rate);
     } catch (const std::bad_alloc&) {
-        tache.run_on_main([this] { echec_enregistrement(); });
+        tache.run_on_main([fenetre] { fenetre->echec_enregistrement(); });
         return;
     }
-    tache.run_on_main([this, samples, son, dire, secondes] {
-        data = samples;
-        intitule_signal_charge_ = intitule_signal;
-        dessiner_son(*son);
-        canvas_deco->set_texte_sonotheque(intitule_signal);
-        if (dire) afficher_message(this, boites::enregistrement_interrompu(secondes));
+    tache.run_on_main([fenetre, samples, son, dire, secondes] {
+        fenetre->data = samples;
+        fenetre->intitule_signal_charge_ = fenetre->intitule_signal;
+        fenetre->dessiner_son(*son);
+        fenetre->canvas_deco->set_texte_sonotheque(fenetre->intitule_signal);
+        if (dire) afficher_message(fenetre, boites::enregistrement_interrompu(secondes));
     });
 }
 
