@@ -26,6 +26,7 @@
 #include "audio/mono_recorder.h"
 #include "audio/player.h"
 #include "audio/port_audio_device.h"
+#include "integration/private_server.h"
 #include "platform/mic_level.h"
 
 namespace {
@@ -50,19 +51,6 @@ const bool kAlsaPluginsKept = [] {
     }
     return true;
 }();
-
-const std::filesystem::path kScript =
-    std::filesystem::path(VT_SOURCE_DATA_DIR).parent_path() / "scripts" / "sound-server";
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
 
 std::vector<double> tone(double frequency, double seconds, int rate, double amplitude = 0.5) {
     std::vector<double> samples(static_cast<std::size_t>(seconds * rate));
@@ -412,45 +400,18 @@ TEST_P(SoundServerLevel, SetsTheDefaultSourceLevelOnTheSystemScale) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SoundServerLevel, ::testing::Values(0, 37, 75, 100));
 
-// Environment of a second, private server, set for this process and put back.
-class ServerEnvironment {
-public:
-    explicit ServerEnvironment(const std::filesystem::path& env_file) {
-        std::ifstream in(env_file);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("export ", 0) != 0) continue;
-            const auto eq = line.find('=');
-            const std::string name = line.substr(7, eq - 7);
-            const char* old = std::getenv(name.c_str());
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name.c_str(), line.substr(eq + 1).c_str(), 1);
-        }
-    }
-    ~ServerEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(SoundServer, MicrophoneTestFailsOnceTheServerHasGone) {
     const auto dir = temp_dir("second_server");
-    ASSERT_NE(run("'" + kScript.string() + "' start '" + dir.string() + "'").find("running"),
-              std::string::npos);
+    ASSERT_NE(
+        run("'" + kSoundServerScript.string() + "' start '" + dir.string() + "'").find("running"),
+        std::string::npos);
     {
         ServerEnvironment environment(dir / "env");
         double latence = 0;
         EXPECT_TRUE(test_microphone(device_, latence));
         EXPECT_GT(latence, 0.0);
 
-        run("'" + kScript.string() + "' stop '" + dir.string() + "'");
+        run("'" + kSoundServerScript.string() + "' stop '" + dir.string() + "'");
         latence = 0.25;
         EXPECT_FALSE(test_microphone(device_, latence));
         EXPECT_EQ(latence, 0.25);
@@ -467,8 +428,9 @@ TEST_F(SoundServer, MicrophoneTestFailsOnceTheServerHasGone) {
 
 TEST_F(SoundServer, AServerThatGoesAwayDuringAPlaybackFailsIt) {
     const auto dir = temp_dir("killed_server");
-    ASSERT_NE(run("'" + kScript.string() + "' start '" + dir.string() + "'").find("running"),
-              std::string::npos);
+    ASSERT_NE(
+        run("'" + kSoundServerScript.string() + "' start '" + dir.string() + "'").find("running"),
+        std::string::npos);
     {
         ServerEnvironment environment(dir / "env");
         ASSERT_TRUE(device_.refresh());
@@ -479,7 +441,7 @@ TEST_F(SoundServer, AServerThatGoesAwayDuringAPlaybackFailsIt) {
                   std::nullopt);
         ASSERT_TRUE(within(10s, [] { return client_stream_open("sink-inputs"); }));
         const auto killed_at = Clock::now();
-        run("'" + kScript.string() + "' stop '" + dir.string() + "'");
+        run("'" + kSoundServerScript.string() + "' stop '" + dir.string() + "'");
         EXPECT_NE(player.wait(), std::nullopt);
         const double failed_s = seconds_since(killed_at);
         EXPECT_LT(failed_s, 6.0);
