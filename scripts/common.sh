@@ -46,20 +46,11 @@ configure_and_build() {
     cmake --build "$dir" -j "$(nproc)"
 }
 
-# The Debian package's own release build: the program alone, compiled and
-# linked with Debian's hardening flags (dpkg-buildflags: fortified functions,
-# stack protector, full RELRO with immediate binding), in a folder of its own
-# so that a developer's build/ keeps its flags.
-PACKAGE_BUILD="$ROOT/build-package"
-configure_and_build_package() {
-    local flags ldflags
-    flags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) "
-    flags+="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
-    ldflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
-    cmake -S "$ROOT" -B "$PACKAGE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVT_TESTS=OFF -DVT_BENCH=OFF -DVT_TOOLS=OFF \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
-    cmake --build "$PACKAGE_BUILD" -j "$(nproc)"
+# The release build that the tests run is the one the Debian package is made
+# from: CMakeLists.txt gives every optimised build Debian's hardening flags.
+RELEASE_BUILD="$ROOT/build"
+configure_and_build_release() {
+    configure_and_build "$RELEASE_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 }
 
 # build_package DIR: the Debian package of the build in DIR, made by CPack;
