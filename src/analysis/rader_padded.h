@@ -1,0 +1,181 @@
+#pragma once
+// What rader.cpp and rader_padded.cpp share besides the residues: the lengths
+// at which the convolutions change method, and the padded convolutions' runs.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "analysis/four_step.h"
+#include "analysis/rader.h"
+#include "analysis/rader_residues.h"
+
+namespace rader_detail {
+
+// From this length on, the convolution goes by blocks: FFTW's plans for such
+// lengths are up to several times slower than for others, and below it the
+// blocks' own passes cost more than they save (measured on 0.5 to 26 M).
+inline constexpr std::int64_t kFourStepMinimum = std::int64_t{1} << 22;
+
+inline bool by_blocks(std::int64_t n) { return n - 1 >= kFourStepMinimum; }
+
+// Below this padded length, the two padded convolutions are done by FFTW's
+// transforms on whole arrays, of several sequences at a time. Beyond it,
+// FFTW's tables alone would weigh about 20 bytes a point, and its plans are
+// no quicker than the blocks.
+inline constexpr std::int64_t kPaddedInMemoryLimit = std::int64_t{1} << 20;
+
+}  // namespace rader_detail
+
+// The padded convolutions, for the outputs rader.cpp hands them.
+template <class F>
+void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64_t count,
+                                double* sums, const std::stop_token& stop, F& f) const {
+    using namespace rader_detail;
+    const std::int64_t len = padded_length(n_), m = half_, n = n_;
+    const std::int64_t spacing = batch_spacing(n_);
+    const Residues mod(n_);
+    // r: each sequence's convolution in hand (in place); d: a_i - a_(i+N/2),
+    // then Re c.
+    double* r = workspace().reals.get(static_cast<std::size_t>(count * spacing));
+    double* d = workspace().block_reals.get(static_cast<std::size_t>(count * m));
+    auto convolve = [&](double* v, const FftwArray<fftw_complex>& kernel) {
+        auto* spectrum = reinterpret_cast<fftw_complex*>(v);
+        std::fill(v + m, v + len, 0.0);
+        fftw_execute_dft_r2c(forward_, v, spectrum);
+        const fftw_complex* k = kernel.get();
+        for (std::int64_t i = 0; i <= len / 2; ++i) {
+            const double re = spectrum[i][0] * k[i][0] - spectrum[i][1] * k[i][1];
+            const double im = spectrum[i][0] * k[i][1] + spectrum[i][1] * k[i][0];
+            spectrum[i][0] = re;
+            spectrum[i][1] = im;
+        }
+        fftw_execute_dft_c2r(backward_, spectrum, v);
+        throw_if_stopped(stop);
+    };
+    // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i) into r, their difference into d;
+    // the samples of the sequences side by side come in together.
+    PowerWalk(mod, generator_)
+        .run(
+            m, stop,
+            [&](std::int64_t i, std::int64_t j) {
+                const double* lo = x + j * stride;
+                const double* hi = x + (n - j) * stride;
+                for (std::int64_t s = 0; s < count; ++s) {
+                    r[s * spacing + i] = lo[s] + hi[s];
+                    d[s * m + i] = lo[s] - hi[s];
+                }
+            },
+            [x, stride, n](std::int64_t j) {
+                __builtin_prefetch(x + j * stride);
+                __builtin_prefetch(x + (n - j) * stride);
+            });
+    for (std::int64_t s = 0; s < count; ++s) {
+        double* rs = r + s * spacing;
+        double* ds = d + s * m;
+        double sum = x[s];
+        for (std::int64_t i = 0; i < m; ++i) sum += rs[i];  // the sum of a: X_0 - x_0
+        sums[s] = sum;
+        convolve(rs, kernel_);
+        for (std::int64_t i = 0; i < m; ++i) std::swap(rs[i], ds[i]);
+        convolve(rs, imaginary_kernel_);
+    }
+    PowerWalk(mod, inverse_generator_)
+        .run(
+            m, stop,
+            [&](std::int64_t q, std::int64_t e) {
+                for (std::int64_t s = 0; s < count; ++s) f(e, s, d[s * m + q], r[s * spacing + q]);
+            },
+            [&f](std::int64_t e) { f.prefetch(e); });
+}
+
+template <class F>
+double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std::stop_token& stop,
+                                F& f) const {
+    using namespace rader_detail;
+    const RealFourStep& fs = *four_step_;
+    const std::int64_t a = fs.columns(), p = fs.column_length(), m = half_;
+    const Residues mod(n_);
+    fftw_complex* spectrum = workspace().inner.get(static_cast<std::size_t>(fs.spectrum_size()));
+    double* d = workspace().reals.get(static_cast<std::size_t>(2 * m));  // then Re c
+    double* re_c = d + m;
+    auto multiply_by = [&](const FftwArray<fftw_complex>& kernel) {
+        return [&](std::int64_t first, std::int64_t count, fftw_complex* rows) {
+            const fftw_complex* k = kernel.get() + first * a;
+            for (std::int64_t i = 0; i < count * a; ++i) {
+                const double re = rows[i][0] * k[i][0] - rows[i][1] * k[i][1];
+                const double im = rows[i][0] * k[i][1] + rows[i][1] * k[i][0];
+                rows[i][0] = re;
+                rows[i][1] = im;
+            }
+        };
+    };
+
+    // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i) into the first convolution, their
+    // difference kept for the second; i = first + b + a j2 < N/2.
+    const std::int64_t up = mod.pow(generator_, a), g = generator_, n = n_;
+    fs.forward_columns(
+        [&mod, x, stride, up, g, n, a, p, m, d](std::int64_t first, std::int64_t count,
+                                                double* block) {
+            ColumnChains e(mod, g, up, first, count);
+            for (std::int64_t j2 = 0; j2 < p; ++j2, e.next()) {
+                const std::int64_t i0 = first + a * j2;
+                if (i0 + count > m) {  // the padding
+                    for (std::int64_t b = 0; b < count; ++b) {
+                        const bool in = i0 + b < m;
+                        const double lo = in ? x[e.now(b) * stride] : 0.0;
+                        const double hi = in ? x[(n - e.now(b)) * stride] : 0.0;
+                        block[b * p + j2] = lo + hi;
+                        if (in) d[i0 + b] = lo - hi;
+                    }
+                    continue;
+                }
+                for (std::int64_t b = 0; b < count; ++b) {
+                    __builtin_prefetch(x + e.later(b) * stride);
+                    __builtin_prefetch(x + (n - e.later(b)) * stride);
+                    const double lo = x[e.now(b) * stride], hi = x[(n - e.now(b)) * stride];
+                    block[b * p + j2] = lo + hi;
+                    d[i0 + b] = lo - hi;
+                }
+            }
+        },
+        spectrum, stop);
+    double sum = x[0];
+    fs.transform_rows(
+        spectrum,
+        [&](std::int64_t first, std::int64_t count, fftw_complex* rows) {
+            if (first == 0) sum += rows[0][0];  // the sum of a: X_0 - x_0
+            multiply_by(kernel_)(first, count, rows);
+        },
+        true, stop);
+    fs.backward_columns(
+        spectrum,
+        [&](std::int64_t first, std::int64_t count, double* block) {
+            for (std::int64_t j2 = 0; j2 < p; ++j2)
+                for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i)
+                    re_c[i] = block[b * p + j2];
+        },
+        stop);
+
+    fs.forward_columns(
+        [&](std::int64_t first, std::int64_t count, double* block) {
+            for (std::int64_t j2 = 0; j2 < p; ++j2)
+                for (std::int64_t b = 0, i = first + a * j2; b < count; ++b, ++i)
+                    block[b * p + j2] = i < m ? d[i] : 0.0;
+        },
+        spectrum, stop);
+    fs.transform_rows(spectrum, multiply_by(imaginary_kernel_), true, stop);
+    const std::int64_t down = mod.pow(inverse_generator_, a), h = inverse_generator_;
+    fs.backward_columns(
+        spectrum,
+        [&mod, &f, down, h, a, p, m, re_c](std::int64_t first, std::int64_t count, double* block) {
+            ColumnChains e(mod, h, down, first, count);
+            for (std::int64_t j2 = 0; j2 < p && first + a * j2 < m; ++j2, e.next()) {
+                for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i) {
+                    f.prefetch(e.later(b));
+                    f(e.now(b), re_c[i], block[b * p + j2]);
+                }
+            }
+        },
+        stop);
+    return sum;
+}

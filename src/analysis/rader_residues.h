@@ -1,0 +1,126 @@
+#pragma once
+// The index arithmetic of Rader's algorithm: residues modulo the prime length,
+// its generator, and walks along the powers of a residue.
+#include <cstdint>
+#include <stop_token>
+#include <vector>
+
+#include "analysis/fftw_support.h"
+
+namespace rader_detail {
+
+// Arithmetic modulo n < 2^31 without a division: the quotient estimated in
+// floating point is off by at most one.
+class Residues {
+public:
+    explicit Residues(std::int64_t n) : n_(n), inverse_(1.0 / static_cast<double>(n)) {}
+
+    std::int64_t mul(std::int64_t a, std::int64_t b) const {
+        const auto q =
+            static_cast<std::int64_t>(static_cast<double>(a) * static_cast<double>(b) * inverse_);
+        std::int64_t r = a * b - q * n_;
+        if (r < 0) r += n_;
+        if (r >= n_) r -= n_;
+        return r;
+    }
+    std::int64_t pow(std::int64_t a, std::int64_t e) const {
+        std::int64_t r = 1 % n_;
+        for (; e > 0; e >>= 1, a = mul(a, a))
+            if (e & 1) r = mul(r, a);
+        return r;
+    }
+
+private:
+    std::int64_t n_;
+    double inverse_;
+};
+
+// Smallest generator of the nonzero residues mod the prime n.
+inline std::int64_t generator_of(std::int64_t n) {
+    std::vector<std::int64_t> factors;  // distinct primes of n - 1
+    std::int64_t m = n - 1;
+    for (std::int64_t f = 2; f * f <= m; ++f) {
+        if (m % f) continue;
+        factors.push_back(f);
+        while (m % f == 0) m /= f;
+    }
+    if (m > 1) factors.push_back(m);
+    const Residues mod(n);
+    for (std::int64_t g = 2; g < n; ++g) {
+        bool generates = true;
+        for (std::int64_t f : factors) generates = generates && mod.pow(g, (n - 1) / f) != 1;
+        if (generates) return g;
+    }
+    return 1;  // n = 2
+}
+
+// Successive powers of a residue, walked in kLanes interleaved chains so that
+// the multiplications don't wait on each other.
+class PowerWalk {
+public:
+    static constexpr int kLanes = 8;
+    static constexpr int kRoundsAhead = 4;  // far enough for a miss in the caches
+
+    PowerWalk(const Residues& mod, std::int64_t base) : mod_(mod) {
+        lane_[0] = 1;
+        for (int i = 1; i < kLanes; ++i) lane_[i] = mod.mul(lane_[i - 1], base);
+        step_ = mod.mul(lane_[kLanes - 1], base);
+        further_ = mod.pow(step_, kRoundsAhead);
+    }
+    // Calls f(i, base^i) for i in [0, count), in order, and ahead(base^i)
+    // kRoundsAhead + 1 rounds of lanes before.
+    template <class F, class Ahead = void (*)(std::int64_t)>
+    void run(
+        std::int64_t count, const std::stop_token& stop, F f, Ahead ahead = [](std::int64_t) {}) {
+        std::int64_t i = 0;
+        for (; i + kLanes <= count; i += kLanes) {
+            for (int l = 0; l < kLanes; ++l) {
+                f(i + l, lane_[l]);
+                lane_[l] = mod_.mul(lane_[l], step_);
+                ahead(mod_.mul(lane_[l], further_));
+            }
+            if ((i & (kStopCheckBlock - 1)) == 0) throw_if_stopped(stop);
+        }
+        for (int l = 0; i < count; ++i, ++l) f(i, lane_[l]);
+    }
+
+private:
+    const Residues& mod_;
+    std::int64_t lane_[kLanes];
+    std::int64_t step_ = 1;
+    std::int64_t further_ = 1;  // step^kRoundsAhead
+};
+
+// The residues g^(first + b + a j2) for the columns b of a block, row j2 after
+// row, and the same kAhead rows further on: what lies there is fetched early,
+// for the permuted samples lie anywhere in memory.
+class ColumnChains {
+public:
+    static constexpr std::int64_t kAhead = 4;
+
+    // step = g^a.
+    ColumnChains(const Residues& mod, std::int64_t g, std::int64_t step, std::int64_t first,
+                 std::int64_t count)
+        : mod_(mod), step_(step), count_(count) {
+        const std::int64_t ahead = mod.pow(step, kAhead);
+        for (std::int64_t b = 0; b < count; ++b) {
+            now_[b] = mod.pow(g, first + b);
+            later_[b] = mod.mul(now_[b], ahead);
+        }
+    }
+    std::int64_t now(std::int64_t b) const { return now_[b]; }
+    std::int64_t later(std::int64_t b) const { return later_[b]; }
+    void next() {
+        for (std::int64_t b = 0; b < count_; ++b) {
+            now_[b] = mod_.mul(now_[b], step_);
+            later_[b] = mod_.mul(later_[b], step_);
+        }
+    }
+
+private:
+    const Residues& mod_;
+    std::int64_t step_, count_;
+    std::int64_t now_[8], later_[8];
+};
+
+}  // namespace rader_detail
