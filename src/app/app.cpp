@@ -31,14 +31,15 @@ QPixmap lire_image(const QString& chemin) {
     return p;
 }
 
-// A fixed picture is prepared once at its display size, with twice the
-// pixels when the file has them so that it stays sharp on scaled displays.
 QPixmap image_fixe(const QString& chemin, int largeur, int hauteur) {
-    const QPixmap source = lire_image(chemin);
-    const qreal ratio = (source.width() >= 2 * largeur && source.height() >= 2 * hauteur) ? 2 : 1;
-    QPixmap p = source.scaled(int(largeur * ratio), int(hauteur * ratio), Qt::IgnoreAspectRatio,
-                              Qt::SmoothTransformation);
-    p.setDevicePixelRatio(ratio);
+    return pixmap_at_size(lire_image(chemin), largeur, hauteur);
+}
+
+// Checked now from its header, so that a missing picture is told at start;
+// decoded when first drawn.
+LazyPixmap image_differee(const QString& chemin, QSize affichage = {}) {
+    LazyPixmap p(chemin_donnees(chemin), affichage);
+    if (!p.readable()) throw ImageIllisible{chemin};
     return p;
 }
 
@@ -143,12 +144,14 @@ std::string App::center_fenetre_ecran(int largeur_ecran, int hauteur_ecran, int 
 void App::lire_images() {
     logo = image_fixe("images\\logo.png", 80, 80);
     image_deco = lire_image("images/deco.png");
-    image_accueil_vitesse = lire_image("images/accueil_vitesse.png");
-    img_ratio_accueil = double(image_accueil_vitesse.width()) / image_accueil_vitesse.height();
-    image_accueil_analyse = lire_image("images/accueil_analyse.png");
-    image_tableau_frequence = image_fixe("images\\tableau.png", 800, 524);
-    original_image_principe = lire_image("images\\principe_mesure.png");
-    img_ratio = double(original_image_principe.width()) / original_image_principe.height();
+    image_accueil_vitesse = image_differee("images/accueil_vitesse.png");
+    const QSize accueil = image_accueil_vitesse.size();
+    img_ratio_accueil = double(accueil.width()) / accueil.height();
+    image_accueil_analyse = image_differee("images/accueil_analyse.png");
+    image_tableau_frequence = image_differee("images\\tableau.png", {800, 524});
+    original_image_principe = image_differee("images\\principe_mesure.png");
+    const QSize principe = original_image_principe.size();
+    img_ratio = double(principe.width()) / principe.height();
     fleche_retour_accueil_fonce = image_fixe("images\\fleche_retour_accueil_fonce.png", 48, 48);
     fleche_retour_accueil_clair = image_fixe("images\\fleche_retour_accueil_clair.png", 48, 48);
 

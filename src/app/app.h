@@ -24,6 +24,7 @@
 #include "app/task_runner.h"
 #include "audio/mono_recorder.h"
 #include "audio/sound_file.h"
+#include "widgets/lazy_pixmap.h"
 #include "widgets/mes_boutons.h"
 
 class QSpinBox;
@@ -302,9 +303,11 @@ public:
     int freq_echant_defaut = 0;
     int freq_echant_selectionnee = 0;
 
-    // Pictures, read once; the scaled ones are kept unscaled.
-    QPixmap logo, image_deco, image_accueil_vitesse, image_accueil_analyse, image_tableau_frequence,
-        original_image_principe, fleche_retour_accueil_fonce, fleche_retour_accueil_clair;
+    // Pictures, read once; the scaled ones are kept unscaled. Those of the
+    // home screen, the speed screen and the table are read when first drawn.
+    QPixmap logo, image_deco, fleche_retour_accueil_fonce, fleche_retour_accueil_clair;
+    LazyPixmap image_accueil_vitesse, image_accueil_analyse, image_tableau_frequence,
+        original_image_principe;
     double img_ratio_accueil = 1;
     double img_ratio = 1;
     QPixmap icone_dossier_ouvert_blanc, icone_dossier_ouvert_vert, icone_dossier_ouvert_rouge,

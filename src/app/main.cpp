@@ -43,10 +43,13 @@ int main(int argc, char** argv) {
                                   .arg(chemin_donnees(e.chemin)));
         return 1;
     }
-    app->show();
+    // A sound to open is shown on the analysis screen from the start (the
+    // home screen's large pictures are then neither drawn nor read), and its
+    // reading starts before the window's first layout and paint, beside them.
     if (ligne.fichier)
         ouvrir_depuis_ligne_de_commande(*app, QString::fromLocal8Bit(*ligne.fichier),
                                         dossier_lancement);
+    app->show();
     if (ligne.captures) {
         const QString dossier = QString::fromLocal8Bit(*ligne.captures);
         return capturer_ecrans(*app, QDir(dossier_lancement).absoluteFilePath(dossier)) ? 0 : 1;

@@ -21,7 +21,7 @@ void App::toplevel_tableau_frequence() {
            {0, 0, 1, 1, {0, 15, 0, 5}, {}});
     auto* image = new QLabel;
     image->setObjectName("image_tableau");
-    image->setPixmap(image_tableau_frequence);
+    image->setPixmap(image_tableau_frequence.get());
     image->setAlignment(Qt::AlignCenter);
     image->setStyleSheet(QString("background-color: %1;").arg(couleur_fond));
     placer(g, image, {1, 0, 1, 1, {0, 15, 0, 5}, {}});

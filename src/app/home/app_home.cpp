@@ -95,7 +95,8 @@ void App::update_image_accueil() {
         const QSize pixels(int(a.image.largeur * dpr), int(a.image.hauteur * dpr));
         for (auto [source, label] : {std::pair{&image_accueil_vitesse, image_vitesse},
                                      std::pair{&image_accueil_analyse, image_analyse}}) {
-            QPixmap p = source->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QPixmap p =
+                source->get().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             p.setDevicePixelRatio(dpr);
             label->setPixmap(p);
         }

@@ -69,8 +69,9 @@ void App::update_image_principe() {
     const Taille t = ajuster_dans_boite(width() - 100, height() - 200, img_ratio);
     if (t.largeur <= 0 || t.hauteur <= 0) return;
     const qreal dpr = devicePixelRatioF();
-    photo_image = original_image_principe.scaled(int(t.largeur * dpr), int(t.hauteur * dpr),
-                                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    photo_image =
+        original_image_principe.get().scaled(int(t.largeur * dpr), int(t.hauteur * dpr),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     photo_image.setDevicePixelRatio(dpr);
     label_vitesse_principe->setPixmap(photo_image);
 }
