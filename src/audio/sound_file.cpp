@@ -178,8 +178,11 @@ private:
 
 // Long signals fill hundreds of megabytes of fresh memory. On Linux the room
 // taken for them asks for huge pages (512 times fewer page faults), and its
-// pages are faulted in ahead of the reading by a thread of their own, in large
-// steps on the second core, instead of one by one as the samples arrive.
+// pages are faulted in ahead of the reading by a thread of their own, in steps
+// on the second core, instead of one by one as the samples arrive. A step holds
+// the process's memory map while it runs, and the window thread's own page
+// faults can queue behind it: steps of 32 MB held it up to 100 ms where the
+// system clears memory slowly, steps of 4 MB under 20 ms, for the same speed.
 class RoomWarmer {
 public:
     explicit RoomWarmer(std::vector<double>& v) {
@@ -195,7 +198,7 @@ public:
         if (last - first < (std::uintptr_t{64} << 20)) return;
         try {
             warmer_ = std::thread([this, first, last] {
-                constexpr std::uintptr_t kStep = std::uintptr_t{32} << 20;
+                constexpr std::uintptr_t kStep = std::uintptr_t{4} << 20;
                 for (std::uintptr_t at = first; at < last && !done_.load(); at += kStep)
                     if (madvise(reinterpret_cast<void*>(at), std::min(kStep, last - at),
                                 MADV_POPULATE_WRITE) != 0)
