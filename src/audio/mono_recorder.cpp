@@ -239,6 +239,14 @@ void MonoRecorder::drain_loop() {
         }
         if (recording_ && !lost_ &&
             (now - last_activity > options_.stall_timeout || !device_->input_running())) {
+            // Blocks may have come between the drain above and the end of the
+            // stream: the frames kept, told to the user at once, count them.
+            try {
+                drain_now();
+            } catch (const std::bad_alloc&) {
+                out_of_memory_ = true;
+                recording_ = false;
+            }
             lost_ = true;
         }
         lock.lock();

@@ -117,6 +117,11 @@ void FakeAudioDevice::lose_input() {
     lost_ = true;
 }
 
+void FakeAudioDevice::lose_input_after(std::vector<float> last_block) {
+    std::lock_guard lock(mutex_);
+    last_block_ = std::move(last_block);
+}
+
 int FakeAudioDevice::refresh_count() const {
     std::lock_guard lock(mutex_);
     return refresh_count_;
@@ -215,8 +220,15 @@ AudioError FakeAudioDevice::close_input() {
 }
 
 bool FakeAudioDevice::input_running() {
-    std::lock_guard lock(mutex_);
-    return open_ && started_ && !lost_;
+    std::optional<std::vector<float>> last;
+    {
+        std::lock_guard lock(mutex_);
+        last.swap(last_block_);
+        if (!last) return open_ && started_ && !lost_;
+    }
+    deliver(*last);
+    lose_input();
+    return false;
 }
 
 AudioError FakeAudioDevice::record_stereo(int rate, std::int64_t frames, double suggested_latency,

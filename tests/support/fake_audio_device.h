@@ -48,6 +48,9 @@ public:
     bool deliver(const std::vector<float>& block, std::int64_t lost_before = 0);
     // The input stream ends by itself, as when the microphone is unplugged.
     void lose_input();
+    // As lose_input, with `last_block` still on its way: it arrives when the
+    // stream is next asked whether it runs, just before the answer "no".
+    void lose_input_after(std::vector<float> last_block);
     // Stopping and closing streams (stop_input, close_input, stop_playback)
     // block until this is turned off again, as on a server that hangs.
     void set_block_stop(bool block);
@@ -115,6 +118,7 @@ private:
     bool open_ = false;
     bool started_ = false;
     bool lost_ = false;
+    std::optional<std::vector<float>> last_block_;
     int rate_ = 0;
     InputCallback callback_;
     std::mutex deliver_mutex_;  // a block is never delivered while the stream stops

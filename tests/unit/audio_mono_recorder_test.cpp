@@ -142,6 +142,19 @@ TEST(MonoRecorder, AStreamThatEndsByItselfIsALostDevice) {
     EXPECT_FALSE(device.input_open());
 }
 
+TEST(MonoRecorder, ALostDeviceCountsTheBlocksThatCameJustBeforeItEnded) {
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    MonoRecorder recorder;
+    ASSERT_EQ(recorder.start(device, 44100), std::nullopt);
+    device.deliver({1, 2, 3});
+    device.lose_input_after({4, 5});
+    ASSERT_TRUE(eventually([&] { return recorder.device_lost(); }));
+    // What the user is told is kept at the fault is what stop() hands over.
+    EXPECT_EQ(recorder.frames_kept(), 5);
+    EXPECT_EQ(recorder.stop().samples.size(), 5u);
+}
+
 TEST(MonoRecorder, BlocksThatStopComingAreALostDevice) {
     FakeAudioDevice device;
     device.set_input(kMicrophone);
