@@ -148,12 +148,6 @@ TEST_F(Files, TheLibrarysMessageComesAboveItsDialogAndTakesClicks) {
 
 // ---- The loading window: Return does not cancel, Escape does ----
 
-QProgressDialog* fenetre_de_progression() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
 struct Touche {
     const char* nom;
     Qt::Key touche;

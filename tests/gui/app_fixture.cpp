@@ -40,6 +40,12 @@ bool AppTest::attendre_que(const std::function<bool()>& condition) {
     return condition();
 }
 
+QProgressDialog* AppTest::fenetre_de_progression() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
 void AppTest::demarrer(int largeur, int hauteur) {
     app = std::make_unique<App>(services);
     app->show();

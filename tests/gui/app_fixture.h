@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -36,6 +37,8 @@ protected:
     // Processes events until `condition` holds or five seconds of real time
     // passed (a worker on a loaded machine may take a while to be scheduled).
     static bool attendre_que(const std::function<bool()>& condition);
+    // The loading window, while it shows.
+    static QProgressDialog* fenetre_de_progression();
 
     // Opens `chemin` with the open button, as the user would, and waits for
     // the end of its reading.

@@ -10,12 +10,6 @@
 
 namespace {
 
-QProgressDialog* fenetre_de_progression() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) return d;
-    return nullptr;
-}
-
 TEST_F(AppTest, TheLoadingWindowsBarFollowsItsPercentage) {
     std::promise<void> relache;
     std::shared_future<void> attente = relache.get_future().share();

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kRate = 48000;
+constexpr int kAcquisitionRate = 48000;
 
 class Measurements : public AppTest {
 protected:
@@ -33,13 +33,13 @@ protected:
             [](std::chrono::milliseconds, std::stop_token) { return true; });
         app->affichage_vitesse_onde_sonore();
         ClapScene s;
-        s.rate = kRate;
+        s.rate = kAcquisitionRate;
         s.seconds = 2.0;
         s.start_rec = 1680;
         audio->set_stereo_data(stereo_clap(s));
         QTest::keyClick(app.get(), Qt::Key_Space);
         ASSERT_TRUE(attendre_que([this] { return !app->acquisition_en_cours(); }));
-        ASSERT_EQ(app->frequence_vitesse, kRate);
+        ASSERT_EQ(app->frequence_vitesse, kAcquisitionRate);
     }
 
     FenetreMesures* ouvrir() {
@@ -80,7 +80,7 @@ TEST_F(Measurements, AddsRowsFromTheSpanAndTheDistance) {
     w->bouton_ajouter->click();
     ASSERT_EQ(w->tableau->rowCount(), 1);
     const double dt = app->delta_t_selection_vitesse().value();
-    EXPECT_NEAR(dt, 140.0 / kRate, 2.0 / kRate);
+    EXPECT_NEAR(dt, 140.0 / kAcquisitionRate, 2.0 / kAcquisitionRate);
 
     ajouter(w, "1,5", 210);  // Δt = 0.004375 s: v = 342.857… m/s
     ajouter(w, "2.0", 280);  // Δt = 0.005833 s: v = 342.877… m/s

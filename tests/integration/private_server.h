@@ -2,10 +2,13 @@
 // Helpers of the tests that run the window against a real sound server: a
 // shell command's output, and the environment of a second, private server
 // that a test starts, breaks and stops on its own.
+#include <QCoreApplication>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +16,14 @@
 
 inline const std::filesystem::path kSoundServerScript =
     std::filesystem::path(VT_SOURCE_DATA_DIR).parent_path() / "scripts" / "sound-server";
+
+// Runs the window's events until `condition` holds or `limit` has passed.
+inline bool process_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
 
 inline std::string run(const std::string& command) {
     std::string output;

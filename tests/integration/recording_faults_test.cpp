@@ -21,13 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool process_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (!condition() && Clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 MessageBox* shown_box(const QString& starting_with = QString()) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* b = qobject_cast<MessageBox*>(w);

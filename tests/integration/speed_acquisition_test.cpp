@@ -59,13 +59,6 @@ std::filesystem::path write_clap(const std::filesystem::path& dir) {
     return wav;
 }
 
-bool process_until(const std::function<bool()>& condition, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 // Whether a client of the sound server records from it (ours: nothing else
 // does; the server's own loopbacks have no client).
 bool recording_stream_open() {

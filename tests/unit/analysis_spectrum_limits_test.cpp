@@ -8,10 +8,10 @@
 
 #include "analysis/fft_engine.h"
 #include "analysis/spectrum.h"
+#include "support/byte_sizes.h"
 
 namespace {
 
-constexpr std::uint64_t MiB = 1ull << 20;
 
 // A tone at bin n/7 exactly.
 std::vector<double> tone(std::int64_t n) {

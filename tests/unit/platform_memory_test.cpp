@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory.h"
+#include "support/byte_sizes.h"
 
 namespace {
 
-constexpr std::uint64_t MiB = 1ull << 20;
-constexpr std::uint64_t GiB = 1ull << 30;
 
 struct FitCase {
     const char* name;

@@ -4,10 +4,10 @@
 
 #include "audio/sound_file.h"
 #include "unit/sound_file_test_files.h"
+#include "support/byte_sizes.h"
 
 namespace {
 
-constexpr std::uint64_t MiB = 1ull << 20;
 
 // A system with `room` bytes it can give beyond its 256 MiB margin.
 MemoryProbe system_with_room(std::uint64_t room) {
