@@ -221,6 +221,10 @@ void MonoRecorder::drain_loop() {
         drain_wake_.wait_for(lock, options_.drain_period, [this] { return drain_quit_; });
         if (drain_quit_) break;
         lock.unlock();
+        // Asked before the drain: every block of a stream that has ended is
+        // then in the ring, and the frames kept, told to the user at once,
+        // count them all.
+        const bool ended = recording_ && !lost_ && !device_->input_running();
         try {
             drain_now();
         } catch (const std::bad_alloc&) {
@@ -237,18 +241,8 @@ void MonoRecorder::drain_loop() {
             seen_blocks = blocks;
             last_activity = now;
         }
-        if (recording_ && !lost_ &&
-            (now - last_activity > options_.stall_timeout || !device_->input_running())) {
-            // Blocks may have come between the drain above and the end of the
-            // stream: the frames kept, told to the user at once, count them.
-            try {
-                drain_now();
-            } catch (const std::bad_alloc&) {
-                out_of_memory_ = true;
-                recording_ = false;
-            }
+        if (recording_ && !lost_ && (ended || now - last_activity > options_.stall_timeout))
             lost_ = true;
-        }
         lock.lock();
         if (device_lost()) lost_changed_.notify_all();
     }
