@@ -98,7 +98,7 @@ RaderDft::RaderDft(std::int64_t n, const std::stop_token& stop) : n_(n), half_((
 bool RaderDft::is_cyclic(std::int64_t n) { return fftw_is_quick_for(n - 1); }
 
 bool RaderDft::batches_for(std::int64_t n) {
-    return !is_cyclic(n) && padded_length(n) < kPaddedInMemoryLimit;
+    return !is_cyclic(n) && smooth_length_at_least(n - 2) < kPaddedInMemoryLimit;
 }
 
 RaderDft::~RaderDft() {
@@ -125,8 +125,9 @@ std::size_t RaderDft::scratch_bytes(std::int64_t n) {
         return static_cast<std::size_t>(batch_spacing(n) + (n - 1) / 2) * sizeof(double);
     if (!is_cyclic(n)) {
         const std::int64_t len = padded_length(n);
+        // The two halves' arrays, and the fixes of the shared lags.
         return RealFourStep::spectrum_bytes(len) + RealFourStep::block_bytes(len) +
-               static_cast<std::size_t>(n) * sizeof(double);  // the two halves' arrays
+               static_cast<std::size_t>(n + 3 * shared_lags(n)) * sizeof(double);
     }
     if (!by_blocks(n)) return static_cast<std::size_t>(n + 1) * sizeof(double);
     return RealFourStep::spectrum_bytes(n - 1) + RealFourStep::block_bytes(n - 1);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <span>
 #include <stop_token>
+#include <vector>
 
 #include "analysis/fftw_support.h"
 
@@ -38,8 +39,10 @@ public:
 
     // Whether n - 1 is smooth enough for the cyclic convolution; else padded.
     static bool is_cyclic(std::int64_t n);
-    // The smooth length of the padded convolutions.
+    // The smooth length of the padded convolutions; by blocks it may fall a
+    // little short of N - 1, by shared_lags places, put right afterwards.
     static std::int64_t padded_length(std::int64_t n);
+    static std::int64_t shared_lags(std::int64_t n);
     // Whether the padded convolutions are done on whole arrays, which lets
     // several sequences go through half_spectra at once.
     static bool batches_for(std::int64_t n);
@@ -94,6 +97,8 @@ private:
                           const std::stop_token& stop, F& f) const;
     void make_padded_kernels(const std::stop_token& stop);
     void make_padded_kernels_in_memory(const std::stop_token& stop);
+    void shared_lag_fixes(const double* x, std::int64_t stride, const double* d, double* fix_re,
+                          double* fix_im) const;
 
     std::int64_t n_, half_;  // half_ = N/2
     std::int64_t generator_, inverse_generator_;
@@ -104,6 +109,7 @@ private:
     // and Im b by lag, divided by L.
     FftwArray<fftw_complex> kernel_;
     FftwArray<fftw_complex> imaginary_kernel_;
-    fftw_plan forward_ = nullptr;  // short lengths: in place, length N
+    std::vector<double> lag_fix_re_, lag_fix_im_;  // see shared_lag_fixes
+    fftw_plan forward_ = nullptr;                  // short lengths: in place, length N
     fftw_plan backward_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "analysis/chirp_z.h"
 #include "analysis/fft_engine.h"
@@ -14,7 +15,56 @@
 // smooth.
 using namespace rader_detail;
 
-std::int64_t RaderDft::padded_length(std::int64_t n) { return smooth_length_at_least(n - 2); }
+namespace {
+
+// Odd prime factors of a 7-smooth length, with their multiplicity.
+int odd_factors(std::int64_t v) {
+    int count = 0;
+    for (const std::int64_t f : {3, 5, 7})
+        for (; v % f == 0; v /= f) ++count;
+    return count;
+}
+
+// How far below N - 1 the length may fall: the lags that then share a place
+// are put right afterwards, at e^2 / 2 operations for e places (a thousandth
+// of the transforms' at most).
+std::int64_t most_shared_lags(std::int64_t target) {
+    return static_cast<std::int64_t>(std::sqrt(static_cast<double>(target)) / 2);
+}
+
+}  // namespace
+
+// Whole arrays: FFTW's smallest quick length. By blocks: the quickest even
+// 7-smooth length near N - 1, the transforms by blocks taking about
+// (1 + 0.045 k) L for k odd prime factors of L (measured on the even 7-smooth
+// lengths from 1.0 to 1.1 M: 9.8 ns a point for 2^20, 12.3 for
+// 2^10 3 7^3, 14.3 for 2^5 3^8 5).
+std::int64_t RaderDft::padded_length(std::int64_t n) {
+    const std::int64_t target = n - 2;  // lags in (-N/2, N/2)
+    const std::int64_t smallest = smooth_length_at_least(target);
+    if (smallest < kPaddedInMemoryLimit) return smallest;
+    const std::int64_t lowest = target - most_shared_lags(target);
+    const std::int64_t highest = smallest + smallest / 8;
+    std::int64_t best = smallest;
+    double best_cost = static_cast<double>(smallest) * (1 + 0.045 * odd_factors(smallest));
+    for (std::int64_t p7 = 1; p7 <= highest; p7 *= 7)
+        for (std::int64_t p5 = p7; p5 <= highest; p5 *= 5)
+            for (std::int64_t p3 = p5; p3 <= highest; p3 *= 3) {
+                std::int64_t v = 2 * p3;
+                while (v < lowest) v *= 2;
+                if (v > highest) continue;
+                const double cost = static_cast<double>(v) * (1 + 0.045 * odd_factors(v));
+                if (cost < best_cost) {
+                    best_cost = cost;
+                    best = v;
+                }
+            }
+    return best;
+}
+
+std::int64_t RaderDft::shared_lags(std::int64_t n) {
+    return std::max<std::int64_t>(0, n - 2 - padded_length(n));
+}
 
 // Re b and Im b by lag l in (-N/2, N/2), at l mod L; zero between.
 void RaderDft::make_padded_kernels(const std::stop_token& stop) {
@@ -56,6 +106,42 @@ void RaderDft::make_padded_kernels(const std::stop_token& stop) {
                 for (std::int64_t i = 0; i < 2 * count * a; ++i) v[i] *= scale;
             },
             false, stop);
+    }
+    // For e = N - 1 - L > 0, lag -l with L - N/2 < l < N/2 shares its place
+    // with lag L - l, which holds it: b_(-l) - b_(L-l) is what the outputs
+    // q < e lack, by l = L - N/2 + 1 + t.
+    const std::int64_t e = shared_lags(n_);
+    lag_fix_re_.assign(static_cast<std::size_t>(e), 0.0);
+    lag_fix_im_.assign(static_cast<std::size_t>(e), 0.0);
+    for (std::int64_t t = 0; t < e; ++t) {
+        const std::int64_t l = len - m + 1 + t;
+        double lost_re, lost_im, held_re, held_im;
+        roots.at(mod.pow(generator_, l), lost_re, lost_im);
+        roots.at(mod.pow(inverse_generator_, len - l), held_re, held_im);
+        lag_fix_re_[static_cast<std::size_t>(t)] = lost_re - held_re;
+        lag_fix_im_[static_cast<std::size_t>(t)] = lost_im - held_im;
+    }
+}
+
+// What the outputs q < e lack: fix[q] += sum over t of a_(q + L - N/2 + 1 + t)
+// times the kernel's difference, for the sums and the differences d.
+void RaderDft::shared_lag_fixes(const double* x, std::int64_t stride, const double* d,
+                                double* fix_re, double* fix_im) const {
+    const auto e = static_cast<std::int64_t>(lag_fix_re_.size());
+    const std::int64_t m = half_, first = m - e;  // a_p for p in [N/2 - e, N/2)
+    const Residues mod(n_);
+    std::int64_t j = mod.pow(generator_, first);
+    std::vector<double> sums(static_cast<std::size_t>(e));
+    for (std::int64_t p = 0; p < e; ++p, j = mod.mul(j, generator_))
+        sums[static_cast<std::size_t>(p)] = x[j * stride] + x[(n_ - j) * stride];
+    for (std::int64_t q = 0; q < e; ++q) {
+        double re = 0.0, im = 0.0;
+        for (std::int64_t t = 0; t + q < e; ++t) {
+            re += sums[static_cast<std::size_t>(q + t)] * lag_fix_re_[static_cast<std::size_t>(t)];
+            im += d[first + q + t] * lag_fix_im_[static_cast<std::size_t>(t)];
+        }
+        fix_re[q] = re;
+        fix_im[q] = im;
     }
 }
 

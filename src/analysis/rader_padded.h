@@ -96,8 +96,10 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
     const std::int64_t a = fs.columns(), p = fs.column_length(), m = half_;
     const Residues mod(n_);
     fftw_complex* spectrum = workspace().inner.get(static_cast<std::size_t>(fs.spectrum_size()));
-    double* d = workspace().reals.get(static_cast<std::size_t>(2 * m));  // then Re c
+    const auto e = static_cast<std::int64_t>(lag_fix_re_.size());
+    double* d = workspace().reals.get(static_cast<std::size_t>(2 * m + 2 * e));  // then Re c
     double* re_c = d + m;
+    double* fix = re_c + m;  // e for Re c, then e for Im c
     auto multiply_by = [&](const FftwArray<fftw_complex>& kernel) {
         return [&](std::int64_t first, std::int64_t count, fftw_complex* rows) {
             const fftw_complex* k = kernel.get() + first * a;
@@ -139,6 +141,7 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
             }
         },
         spectrum, stop);
+    shared_lag_fixes(x, stride, d, fix, fix + e);
     double sum = x[0];
     fs.transform_rows(
         spectrum,
@@ -155,6 +158,7 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
                     re_c[i] = block[b * p + j2];
         },
         stop);
+    for (std::int64_t q = 0; q < e; ++q) re_c[q] += fix[q];
 
     fs.forward_columns(
         [&](std::int64_t first, std::int64_t count, double* block) {
@@ -167,12 +171,16 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
     const std::int64_t down = mod.pow(inverse_generator_, a), h = inverse_generator_;
     fs.backward_columns(
         spectrum,
-        [&mod, &f, down, h, a, p, m, re_c](std::int64_t first, std::int64_t count, double* block) {
-            ColumnChains e(mod, h, down, first, count);
-            for (std::int64_t j2 = 0; j2 < p && first + a * j2 < m; ++j2, e.next()) {
+        [&mod, &f, down, h, a, p, m, re_c, e, fix](std::int64_t first, std::int64_t count,
+                                                   double* block) {
+            for (std::int64_t j2 = 0; first + a * j2 < e; ++j2)
+                for (std::int64_t b = 0, i = first + a * j2; b < count && i < e; ++b, ++i)
+                    block[b * p + j2] += fix[e + i];
+            ColumnChains chains(mod, h, down, first, count);
+            for (std::int64_t j2 = 0; j2 < p && first + a * j2 < m; ++j2, chains.next()) {
                 for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i) {
-                    f.prefetch(e.later(b));
-                    f(e.now(b), re_c[i], block[b * p + j2]);
+                    f.prefetch(chains.later(b));
+                    f(chains.now(b), re_c[i], block[b * p + j2]);
                 }
             }
         },

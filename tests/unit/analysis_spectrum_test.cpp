@@ -10,6 +10,7 @@
 
 #include "analysis/fft_engine.h"
 #include "analysis/magnitude_passes.h"
+#include "analysis/rader.h"
 #include "analysis/spectrum.h"
 
 namespace {
@@ -110,12 +111,13 @@ TEST_P(SpectrumVersusFftw, AgreesToOnePartInABillion) {
 // blocks), or not (short: chirp-z; long: padded convolutions, by blocks),
 // alone and times a small factor; rows of a length with a large prime factor
 // (1009, 2 1009: by the chirp-z transform); a prime of padded convolutions on whole
-// arrays times 3 and 17 (sequences three at once; eight, eight, then one).
+// arrays times 3 and 17 (sequences three at once; eight, eight, then one); a
+// prime whose padded length falls short by the most lags put right afterwards.
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusFftw,
                          ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031, 65537,
                                            1048573, 4201751, 100019, 5 * 100019, 1048583,
-                                           2 * 1048583, 2100011, 3 * 16411, 17 * 16411,
-                                           2018 * 1013));
+                                           2 * 1048583, 2100011, 3 * 16411, 17 * 16411, 2018 * 1013,
+                                           1049089));
 
 TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     EXPECT_EQ(dft_method_for(4096), DftMethod::direct);
@@ -131,6 +133,11 @@ TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     // Long primes whose p - 1 is not smooth: Rader's padded convolutions.
     EXPECT_EQ(dft_method_for(10000019), DftMethod::rader);  // 10000018 = 2 7^2 67 1523
     EXPECT_EQ(dft_method_for(1048583), DftMethod::rader);
+    // Their padded length: the quicker 2^20 a little short of N - 1 = 1049087
+    // (511 lags to put right), not the smallest 7-smooth length above.
+    EXPECT_EQ(RaderDft::padded_length(1049089), 1 << 20);
+    EXPECT_EQ(RaderDft::shared_lags(1049089), 511);
+    EXPECT_EQ(RaderDft::padded_length(1049093), 1053696);  // 2^10 3 7^3, not 2^5 3^8 5
     EXPECT_EQ(dft_method_for(797 * 13147), DftMethod::split);
     EXPECT_EQ(largest_prime_factor(10584000), 7);
     EXPECT_EQ(largest_prime_factor(1048573), 1048573);
