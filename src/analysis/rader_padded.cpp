@@ -38,13 +38,14 @@ std::int64_t most_shared_lags(std::int64_t target) {
 // 7-smooth length near N - 1, the transforms by blocks taking about
 // (1 + 0.045 k) L for k odd prime factors of L (measured on the even 7-smooth
 // lengths from 1.0 to 1.1 M: 9.8 ns a point for 2^20, 12.3 for
-// 2^10 3 7^3, 14.3 for 2^5 3^8 5).
+// 2^10 3 7^3, 14.3 for 2^5 3^8 5), at most 1/64 above the smallest, for the
+// memory grows with L.
 std::int64_t RaderDft::padded_length(std::int64_t n) {
     const std::int64_t target = n - 2;  // lags in (-N/2, N/2)
     const std::int64_t smallest = smooth_length_at_least(target);
     if (smallest < kPaddedInMemoryLimit) return smallest;
     const std::int64_t lowest = target - most_shared_lags(target);
-    const std::int64_t highest = smallest + smallest / 8;
+    const std::int64_t highest = smallest + smallest / 64;
     std::int64_t best = smallest;
     double best_cost = static_cast<double>(smallest) * (1 + 0.045 * odd_factors(smallest));
     for (std::int64_t p7 = 1; p7 <= highest; p7 *= 7)
