@@ -50,7 +50,8 @@ void fin_immediate(int statut) {
 
 }  // namespace
 
-App::App(AppServices services) : services_(std::move(services)) {
+App::App(AppServices services, const QString& fichier_initial)
+    : services_(std::move(services)), fichier_initial_(fichier_initial) {
     if (!services_.terminer_processus) services_.terminer_processus = fin_immediate;
     if (!services_.audio) services_.audio = std::make_shared<PortAudioDevice>();
     if (!services_.regler_niveau_micro) services_.regler_niveau_micro = set_microphone_level;
@@ -70,6 +71,12 @@ App::App(AppServices services) : services_(std::move(services)) {
             return choisir_fichier_a_enregistrer(parent, titre, dossier, filtres, "wav");
         };
     setObjectName("App");
+    // A sound given at start is read while the window is built.
+    if (!fichier_initial_.isEmpty()) {
+        lecture_initiale_ =
+            demarrer_lecture(fichier_initial_, [this] { btn_ouvrir_rouge->retirer_de_grille(); });
+        suivi_en_attente_ = lecture_initiale_ != nullptr;
+    }
     // Qt already works in pixels scaled by its device pixel ratio; what the
     // system scales beyond that is what the dialog centring must still apply.
     if (const auto echelle = system_display_scale(); echelle && *echelle > 0)

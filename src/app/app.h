@@ -93,7 +93,10 @@ struct AppServices {
 class App : public QMainWindow {
     Q_OBJECT
 public:
-    explicit App(AppServices services = {});
+    // `fichier_initial`, an absolute path (or empty): a sound whose reading
+    // starts on the loading task before the window is built, beside it;
+    // suivre_lecture_initiale() then shows it on the analysis screen.
+    explicit App(AppServices services = {}, const QString& fichier_initial = {});
     ~App() override;
 
     // ---- Main window, screens and footer ----
@@ -160,6 +163,10 @@ public:
     // button's busy twin, laid by the caller, goes when the reading ends.
     // False when no reading started (the caller takes the twin off then).
     bool ouvrir_chemin(const QString& chemin);
+    // Once the window is built: the analysis screen, the open button's busy
+    // twin and the loading window for the reading the constructor started.
+    // False when there is none (an empty name, or it could not start).
+    bool suivre_lecture_initiale();
     // Number of samples of the Signal; 1 or less means no sound.
     std::int64_t nombre_echantillons() const { return data ? std::int64_t(data->size()) : 0; }
 
@@ -524,6 +531,15 @@ private:
     struct Chargement;
     QPointer<QProgressDialog> progression_chargement_;
     void ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement);
+    // Starts reading `chemin` on the loading task; `fin` runs on the main
+    // thread once the sound is drawn or the failure told. Null while busy.
+    std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin);
+    std::shared_ptr<Chargement> lecture_initiale_;
+    QString fichier_initial_;
+    // From the start of that reading until the window follows it: its end
+    // waits in fin_differee_.
+    bool suivi_en_attente_ = false;
+    std::function<void()> fin_differee_;
     void fermer_progression_chargement();
     void fin_chargement(Chargement& chargement);
     std::unique_ptr<SpectrumTasks> calcul_spectre_;

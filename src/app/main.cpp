@@ -33,9 +33,11 @@ int main(int argc, char** argv) {
     preparer_polices();
     charger_traductions_qt();
 
+    const QString fichier = chemin_ligne_de_commande(
+        ligne.fichier ? QString::fromLocal8Bit(*ligne.fichier) : QString(), dossier_lancement);
     std::unique_ptr<App> app;
     try {
-        app = std::make_unique<App>();
+        app = std::make_unique<App>(AppServices{}, fichier);
     } catch (const ImageIllisible& e) {
         QMessageBox::critical(nullptr, "Vel_turi",
                               QString("Impossible de lire l'image « %1 ».\n"
@@ -44,11 +46,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A sound to open is shown on the analysis screen from the start (the
-    // home screen's large pictures are then neither drawn nor read), and its
-    // reading starts before the window's first layout and paint, beside them.
-    if (ligne.fichier)
-        ouvrir_depuis_ligne_de_commande(*app, QString::fromLocal8Bit(*ligne.fichier),
-                                        dossier_lancement);
+    // home screen's large pictures are then neither drawn nor read); its
+    // reading began with the window's building.
+    app->suivre_lecture_initiale();
     app->show();
     if (ligne.captures) {
         const QString dossier = QString::fromLocal8Bit(*ligne.captures);

@@ -90,11 +90,6 @@ void preparer_polices() {
         QFont::insertSubstitution("Calibri", "Carlito");
 }
 
-void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
-                                     const QString& dossier_lancement) {
-    if (fichier.isEmpty()) return;
-    app.affichage_analyse_onde_sonore();
-    app.btn_ouvrir_rouge->placer_dans_grille();
-    if (!app.ouvrir_chemin(QDir(dossier_lancement).absoluteFilePath(fichier)))
-        app.btn_ouvrir_rouge->retirer_de_grille();
+QString chemin_ligne_de_commande(const QString& fichier, const QString& dossier_lancement) {
+    return fichier.isEmpty() ? QString() : QDir(dossier_lancement).absoluteFilePath(fichier);
 }

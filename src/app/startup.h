@@ -37,7 +37,7 @@ QTranslator* charger_traductions_qt();
 // fonts shipped in the data folder are registered.
 void preparer_polices();
 
-// `vel_turi FILE` opens FILE on the analysis screen; a relative FILE is taken
-// from `dossier_lancement`, the working directory the program was started in.
-void ouvrir_depuis_ligne_de_commande(App& app, const QString& fichier,
-                                     const QString& dossier_lancement);
+// `vel_turi FILE` opens FILE on the analysis screen (App reads it while its
+// window is built): its absolute path, a relative FILE taken from
+// `dossier_lancement`, the working directory the program was started in.
+QString chemin_ligne_de_commande(const QString& fichier, const QString& dossier_lancement);

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <atomic>
 #include <new>
+#include <utility>
 
 #include "analysis/signal_conditioning.h"
 #include "app/analysis_screen/spectrum_tasks.h"
@@ -79,12 +80,25 @@ struct App::Chargement {
 
 bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin) {
     if (filename.isEmpty() || commandes_bloquees()) return false;
+    const std::shared_ptr<Chargement> chargement = demarrer_lecture(filename, std::move(fin));
+    if (!chargement) return false;
+    ouvrir_progression_chargement(chargement);
+    return true;
+}
+
+std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
+                                                       std::function<void()> fin) {
     // Reading, conditioning and summarising take a noticeable time on a long
     // sound: a task does them while the window keeps repainting, and the
     // guarded commands wait for its end as for a playback.
     auto chargement = std::make_shared<Chargement>();
-    tache_chargement_->start(
-        [chargement, chemin = filename.toStdString(),
+    auto fini = [this, chargement, fin = std::move(fin)] {
+        fermer_progression_chargement();
+        fin_chargement(*chargement);
+        if (fin) fin();
+    };
+    const bool lancee = tache_chargement_->start(
+        [chargement, chemin = chemin.toStdString(),
          lire = services_.lire_fichier_son](TaskRunner::Context& tache) {
             SoundFileData& lu = chargement->lu;
             lu = lire(chemin, [&](double f) {
@@ -101,12 +115,32 @@ bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin)
             // "Annuler" pressed while the sound was being prepared still counts.
             if (tache.stop_requested()) lu.cancelled = true;
         },
-        [this, chargement, fin = std::move(fin)] {
-            fermer_progression_chargement();
-            fin_chargement(*chargement);
-            if (fin) fin();
+        // The reading started with the window may end before the window
+        // follows it: its sound is drawn once it does.
+        [this, fini = std::move(fini)] {
+            if (suivi_en_attente_)
+                fin_differee_ = fini;
+            else
+                fini();
         });
-    ouvrir_progression_chargement(chargement);
+    return lancee ? chargement : nullptr;
+}
+
+bool App::suivre_lecture_initiale() {
+    if (!lecture_initiale_) return false;
+    suivi_en_attente_ = false;
+    affichage_analyse_onde_sonore();
+    btn_ouvrir_rouge->placer_dans_grille();
+    const QFileInfo info(fichier_initial_);
+    chemin_ouvrir = info.absolutePath();
+    intitule_signal = info.fileName();
+    // Ended already (a short file): drawn now; else the loading window
+    // follows the reading.
+    if (fin_differee_)
+        std::exchange(fin_differee_, nullptr)();
+    else
+        ouvrir_progression_chargement(lecture_initiale_);
+    lecture_initiale_.reset();
     return true;
 }
 
