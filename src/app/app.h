@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -533,13 +534,16 @@ private:
     void ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement);
     // Starts reading `chemin` on the loading task; `fin` runs on the main
     // thread once the sound is drawn or the failure told. Null while busy.
-    std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin);
+    // With `apres`, a long file (by its size) waits for it before reading.
+    std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin,
+                                                 std::shared_future<void> apres = {});
     std::shared_ptr<Chargement> lecture_initiale_;
     QString fichier_initial_;
     // From the start of that reading until the window follows it: its end
     // waits in fin_differee_.
     bool suivi_en_attente_ = false;
     std::function<void()> fin_differee_;
+    std::promise<void> fenetre_prete_;
     void fermer_progression_chargement();
     void fin_chargement(Chargement& chargement);
     std::unique_ptr<SpectrumTasks> calcul_spectre_;

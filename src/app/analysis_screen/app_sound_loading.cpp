@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <new>
 #include <utility>
 
@@ -48,6 +50,15 @@ QString motifs_fichiers_audio() {
         motifs << "*." + QString::fromStdString(e).toUpper();
 #endif
     return motifs.join(' ');
+}
+
+// Files whose reading fills memory fast enough to slow the building of the
+// window (faults of a gigabyte and more): read once the window follows. A
+// 10-minute WAV of 16-bit mono (53 MB) still comes in beside the building.
+constexpr qint64 kLectureAnticipeeMax = qint64{64} << 20;
+
+bool grande_lecture(const QString& chemin) {
+    return QFileInfo(chemin).size() > kLectureAnticipeeMax;
 }
 
 }  // namespace
@@ -87,7 +98,8 @@ bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin)
 }
 
 std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
-                                                       std::function<void()> fin) {
+                                                       std::function<void()> fin,
+                                                       std::shared_future<void> apres) {
     // Reading, conditioning and summarising take a noticeable time on a long
     // sound: a task does them while the window keeps repainting, and the
     // guarded commands wait for its end as for a playback.
@@ -98,10 +110,16 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
         if (fin) fin();
     };
     const bool lancee = tache_chargement_->start(
-        [chargement, chemin = chemin.toStdString(),
-         lire = services_.lire_fichier_son](TaskRunner::Context& tache) {
+        [chargement, chemin, lire = services_.lire_fichier_son,
+         apres = std::move(apres)](TaskRunner::Context& tache) {
+            if (apres.valid() && grande_lecture(chemin))
+                while (apres.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                    if (tache.stop_requested()) {
+                        chargement->lu.cancelled = true;
+                        return;
+                    }
             SoundFileData& lu = chargement->lu;
-            lu = lire(chemin, [&](double f) {
+            lu = lire(chemin.toStdString(), [&](double f) {
                 chargement->fraction = f;
                 return !tache.stop_requested();
             });
@@ -129,6 +147,7 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
 bool App::suivre_lecture_initiale() {
     if (!lecture_initiale_) return false;
     suivi_en_attente_ = false;
+    fenetre_prete_.set_value();
     affichage_analyse_onde_sonore();
     btn_ouvrir_rouge->placer_dans_grille();
     const QFileInfo info(fichier_initial_);
