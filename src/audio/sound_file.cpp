@@ -404,6 +404,24 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
 
 }  // namespace
 
+std::optional<std::int64_t> sound_file_frames(const std::string& utf8_path) {
+    if (utf8_path.empty()) return std::nullopt;
+    try {
+        const std::filesystem::path path = fs_path(utf8_path);
+        if (not_a_file(path)) return std::nullopt;
+        const QuietStderr quiet;
+        SF_INFO info{};
+        SndfileHandle file(open_path(path, SFM_READ, &info));
+        if (!file || info.channels < 1) return std::nullopt;
+        std::optional<std::int64_t> claimed = plausible_frames(path, info);
+        if (const std::optional<std::int64_t> most = frames_in_size(path, info))
+            claimed = claimed ? std::min(*claimed, *most) : *most;
+        return claimed;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
                               std::int64_t block_frames, const MemoryProbe& memory) {
     return read_channels(utf8_path, progress, block_frames, 1, memory);

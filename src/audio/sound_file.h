@@ -72,6 +72,11 @@ using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress = {},
                               std::int64_t block_frames = 65536, const MemoryProbe& memory = {});
 
+// The frames the header of the file at `utf8_path` claims, as far as the
+// file is large enough to hold them, from its header alone; none when it
+// can't be opened, is not a regular file or doesn't tell.
+std::optional<std::int64_t> sound_file_frames(const std::string& utf8_path);
+
 // Reads the first two channels of the file at `utf8_path`, interleaved (left,
 // right, ...), the same way; a file with one channel gives an error, with
 // `channels` set.

@@ -167,6 +167,29 @@ TEST(SoundFileRead, AbsurdFrameCountInTheHeaderIsNotTrusted) {
     EXPECT_LE(d.samples->capacity(), 100u + 100u / 8);
 }
 
+// What the header alone tells of the frames, before any reading.
+TEST(SoundFileFrames, TellsTheHeadersCountAsFarAsTheFileHoldsIt) {
+    TempDir dir;
+    ASSERT_TRUE(write_test_sound(dir.file("ton.wav"), kWavFloat, 2, 8000, 800,
+                                 [](std::int64_t i, int) { return sine(i, 100, 8000, 0.5); }));
+    EXPECT_EQ(sound_file_frames(dir.file("ton.wav")), 800);
+    std::string bytes = wav_bytes(dir, 100);
+    const std::uint32_t huge = 0x7FFFFFF0u;  // RIFF and data sizes of about 2^31
+    std::memcpy(&bytes[4], &huge, 4);
+    std::memcpy(&bytes[40], &huge, 4);
+    write_bytes(dir.file("liar.wav"), bytes);
+    EXPECT_EQ(sound_file_frames(dir.file("liar.wav")), 100);
+    write_bytes(dir.file("bruit.wav"), std::string(1000, 'x'));
+    EXPECT_EQ(sound_file_frames(dir.file("bruit.wav")), std::nullopt);
+    EXPECT_EQ(sound_file_frames(dir.file("absent.wav")), std::nullopt);
+#ifndef _WIN32
+    std::optional<std::int64_t> fifo = 1;
+    EXPECT_TRUE(returns_without_a_writer(dir.file("fifo.wav"),
+                                         [&] { fifo = sound_file_frames(dir.file("fifo.wav")); }));
+    EXPECT_EQ(fifo, std::nullopt);
+#endif
+}
+
 TEST(SoundFileRead, ProgressGrowsToOneAndCanCancel) {
     TempDir dir;
     const std::string path = dir.file("long.wav");

@@ -52,13 +52,15 @@ QString motifs_fichiers_audio() {
     return motifs.join(' ');
 }
 
-// Files whose reading fills memory fast enough to slow the building of the
-// window (faults of a gigabyte and more): read once the window follows. A
-// 10-minute WAV of 16-bit mono (53 MB) still comes in beside the building.
-constexpr qint64 kLectureAnticipeeMax = qint64{64} << 20;
+// Sounds whose reading fills memory fast enough to slow the building of the
+// window (a gigabyte of faults for an hour) are read once the window follows;
+// up to about 11 minutes at 44.1 kHz (230 MB of samples) they come in beside
+// the building. Told by the header: the size of a compressed file says little.
+constexpr std::int64_t kLectureAnticipeeMax = std::int64_t{30'000'000};
 
-bool grande_lecture(const QString& chemin) {
-    return QFileInfo(chemin).size() > kLectureAnticipeeMax;
+bool grande_lecture(const std::string& chemin) {
+    const std::optional<std::int64_t> trames = sound_file_frames(chemin);
+    return !trames || *trames > kLectureAnticipeeMax;
 }
 
 }  // namespace
@@ -110,7 +112,7 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
         if (fin) fin();
     };
     const bool lancee = tache_chargement_->start(
-        [chargement, chemin, lire = services_.lire_fichier_son,
+        [chargement, chemin = chemin.toStdString(), lire = services_.lire_fichier_son,
          apres = std::move(apres)](TaskRunner::Context& tache) {
             if (apres.valid() && grande_lecture(chemin))
                 while (apres.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
@@ -119,7 +121,7 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
                         return;
                     }
             SoundFileData& lu = chargement->lu;
-            lu = lire(chemin.toStdString(), [&](double f) {
+            lu = lire(chemin, [&](double f) {
                 chargement->fraction = f;
                 return !tache.stop_requested();
             });
