@@ -73,12 +73,10 @@ App::App(AppServices services, const QString& fichier_initial)
     setObjectName("App");
     // A sound given at start is read while the window is built (a long one
     // once the window follows, see demarrer_lecture).
-    if (!fichier_initial_.isEmpty()) {
+    if (!fichier_initial_.isEmpty())
         lecture_initiale_ = demarrer_lecture(
             fichier_initial_, [this] { btn_ouvrir_rouge->retirer_de_grille(); },
             fenetre_prete_.get_future().share());
-        suivi_en_attente_ = lecture_initiale_ != nullptr;
-    }
     // Qt already works in pixels scaled by its device pixel ratio; what the
     // system scales beyond that is what the dialog centring must still apply.
     if (const auto echelle = system_display_scale(); echelle && *echelle > 0)

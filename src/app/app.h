@@ -534,14 +534,13 @@ private:
     void ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement);
     // Starts reading `chemin` on the loading task; `fin` runs on the main
     // thread once the sound is drawn or the failure told. Null while busy.
-    // With `apres`, a long file (by its size) waits for it before reading.
+    // With `apres`, a long sound (by its header) waits for it before reading.
     std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin,
                                                  std::shared_future<void> apres = {});
+    // The reading the constructor started, until the window follows it;
+    // meanwhile its end waits in fin_differee_.
     std::shared_ptr<Chargement> lecture_initiale_;
     QString fichier_initial_;
-    // From the start of that reading until the window follows it: its end
-    // waits in fin_differee_.
-    bool suivi_en_attente_ = false;
     std::function<void()> fin_differee_;
     std::promise<void> fenetre_prete_;
     void fermer_progression_chargement();

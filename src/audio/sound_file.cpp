@@ -108,6 +108,14 @@ std::optional<std::int64_t> frames_in_size(const std::filesystem::path& path, co
     return static_cast<std::int64_t>(bytes / static_cast<std::uintmax_t>(frame));
 }
 
+// The header's count, as far as the file can hold it.
+std::optional<std::int64_t> claimed_frames(const std::filesystem::path& path, const SF_INFO& info) {
+    std::optional<std::int64_t> claimed = plausible_frames(path, info);
+    if (const std::optional<std::int64_t> most = frames_in_size(path, info))
+        claimed = claimed ? std::min(*claimed, *most) : *most;
+    return claimed;
+}
+
 // Whether the system refuses to open a file that exists for its access
 // rights (rather than for a read error).
 bool refused_by_access_rights(const std::filesystem::path& path) {
@@ -335,9 +343,7 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         // sound that can't fit is refused at once, not after minutes of
         // reading that end with the system killing the program. The samples
         // then go straight into room taken once.
-        std::optional<std::int64_t> claimed = plausible_frames(path, info);
-        if (const std::optional<std::int64_t> most = frames_in_size(path, info))
-            claimed = claimed ? std::min(*claimed, *most) : *most;
+        const std::optional<std::int64_t> claimed = claimed_frames(path, info);
         if (claimed) {
             const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed) * kept);
             const std::optional<std::uint64_t> available = memory();
@@ -413,10 +419,7 @@ std::optional<std::int64_t> sound_file_frames(const std::string& utf8_path) {
         SF_INFO info{};
         SndfileHandle file(open_path(path, SFM_READ, &info));
         if (!file || info.channels < 1) return std::nullopt;
-        std::optional<std::int64_t> claimed = plausible_frames(path, info);
-        if (const std::optional<std::int64_t> most = frames_in_size(path, info))
-            claimed = claimed ? std::min(*claimed, *most) : *most;
-        return claimed;
+        return claimed_frames(path, info);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -138,7 +138,7 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
         // The reading started with the window may end before the window
         // follows it: its sound is drawn once it does.
         [this, fini = std::move(fini)] {
-            if (suivi_en_attente_)
+            if (lecture_initiale_)
                 fin_differee_ = fini;
             else
                 fini();
@@ -148,7 +148,6 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
 
 bool App::suivre_lecture_initiale() {
     if (!lecture_initiale_) return false;
-    suivi_en_attente_ = false;
     fenetre_prete_.set_value();
     affichage_analyse_onde_sonore();
     btn_ouvrir_rouge->placer_dans_grille();
@@ -157,11 +156,11 @@ bool App::suivre_lecture_initiale() {
     intitule_signal = info.fileName();
     // Ended already (a short file): drawn now; else the loading window
     // follows the reading.
+    const std::shared_ptr<Chargement> chargement = std::exchange(lecture_initiale_, nullptr);
     if (fin_differee_)
         std::exchange(fin_differee_, nullptr)();
     else
-        ouvrir_progression_chargement(lecture_initiale_);
-    lecture_initiale_.reset();
+        ouvrir_progression_chargement(chargement);
     return true;
 }
 
