@@ -159,8 +159,10 @@ TEST_F(QuitWhileRecording, TheQuitQuestionComesAndYesEndsTheRecordingAndQuits) {
 
 TEST_F(QuitWhileRecording, NoKeepsRecording) {
     bool posee = false;
-    auto* minuterie = new QTimer(app.get());
-    QObject::connect(minuterie, &QTimer::timeout, [&] { posee = posee || boite(question); });
+    // Gone with this scope: it reads `posee`, and the window's events still
+    // run after the test (TearDown waits for the tasks).
+    const auto minuterie = std::make_unique<QTimer>(app.get());
+    QObject::connect(minuterie.get(), &QTimer::timeout, [&] { posee = posee || boite(question); });
     minuterie->start(5);
     repondre(question, "Non");
     app->close();
