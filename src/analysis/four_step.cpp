@@ -8,6 +8,9 @@
 
 namespace {
 
+// How far ahead the rows of the spectrum are fetched when read by columns.
+constexpr std::int64_t kRowsAhead = 8;
+
 // Rows transformed together: about 512 KiB of them (half a core's second
 // level cache), at least one.
 std::int64_t row_block(std::int64_t a) { return std::clamp<std::int64_t>((1 << 15) / a, 1, 16); }
@@ -32,17 +35,19 @@ std::vector<std::int64_t> divisors_of(std::int64_t n) {
     return d;
 }
 
-// W^(e) for the twiddles of one k1 over a block: base W^(j1 k1), step W^(k1).
-struct TwiddleRun {
-    double br, bi, sr, si;
-    TwiddleRun(const UnitRoots& roots, std::int64_t base, std::int64_t step) {
+// The twiddles W^((j1 + b) k1) of one k1 over a block, as W^(j1 k1) times
+// W^(b k1) from a table: eight products that don't wait on each other, where
+// a chain of them did (its latency cost as much as the column transforms).
+struct Twiddles {
+    double re[RealFourStep::kBlock], im[RealFourStep::kBlock];
+    Twiddles(const UnitRoots& roots, std::int64_t base, const double* steps, std::int64_t count) {
+        double br, bi;
         roots.at(base, br, bi);
-        roots.at(step, sr, si);
-    }
-    void next() {
-        const double r = br * sr - bi * si;
-        bi = br * si + bi * sr;
-        br = r;
+        for (std::int64_t b = 0; b < count; ++b) {
+            const double sr = steps[2 * b], si = steps[2 * b + 1];
+            re[b] = br * sr - bi * si;
+            im[b] = br * si + bi * sr;
+        }
     }
 };
 
@@ -80,6 +85,12 @@ std::size_t RealFourStep::block_bytes(std::int64_t n) {
 RealFourStep::RealFourStep(std::int64_t n) : n_(n), a_(0), p_(column_length_for(n)), twiddles_(n) {
     if (n > std::numeric_limits<int>::max()) throw std::length_error("transform too long");
     a_ = n_ / p_;
+    steps_.resize(static_cast<std::size_t>(2 * kBlock * rows()));
+    for (std::int64_t k1 = 0; k1 < rows(); ++k1)
+        for (std::int64_t b = 0; b < kBlock; ++b) {
+            const auto i = static_cast<std::size_t>(2 * (kBlock * k1 + b));
+            twiddles_.at(b * k1 % n_, steps_[i], steps_[i + 1]);
+        }
     const int p = static_cast<int>(p_), a = static_cast<int>(a_);
     const std::int64_t rb = row_block(a_);
     // Planned on arrays of the sizes used; executed on this thread's scratch
@@ -140,12 +151,12 @@ void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
         std::int64_t base = 0;  // j1 k1 mod n
         const std::int64_t r = rows();
         for (std::int64_t k1 = 0; k1 < r; ++k1) {
-            TwiddleRun w(twiddles_, base, k1);
+            const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
             const fftw_complex* from = y + k1;  // column b at from[b r]
             fftw_complex* to = spectrum + k1 * a_ + j1;
-            for (std::int64_t b = 0; b < count; ++b, w.next()) {
-                to[b][0] = from[b * r][0] * w.br - from[b * r][1] * w.bi;
-                to[b][1] = from[b * r][0] * w.bi + from[b * r][1] * w.br;
+            for (std::int64_t b = 0; b < count; ++b) {
+                to[b][0] = from[b * r][0] * w.re[b] - from[b * r][1] * w.im[b];
+                to[b][1] = from[b * r][0] * w.im[b] + from[b * r][1] * w.re[b];
             }
             base += j1;
             if (base >= n_) base -= n_;
@@ -178,13 +189,19 @@ void RealFourStep::backward_columns(fftw_complex* spectrum, const Columns& store
         std::int64_t base = 0;
         const std::int64_t r = rows();
         for (std::int64_t k1 = 0; k1 < r; ++k1) {
-            TwiddleRun w(twiddles_, base, k1);
+            const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
             const fftw_complex* from = spectrum + k1 * a_ + j1;
             fftw_complex* to = y + k1;
-            for (std::int64_t b = 0; b < count; ++b, w.next()) {
+            // Rows a apart defeat the hardware's prefetching: waiting on each
+            // row made this loop cost more than the transforms.
+            if (k1 + kRowsAhead < r) {
+                __builtin_prefetch(from + kRowsAhead * a_);
+                __builtin_prefetch(from + kRowsAhead * a_ + count - 1);
+            }
+            for (std::int64_t b = 0; b < count; ++b) {
                 // Times the conjugate twiddle.
-                to[b * r][0] = from[b][0] * w.br + from[b][1] * w.bi;
-                to[b * r][1] = from[b][1] * w.br - from[b][0] * w.bi;
+                to[b * r][0] = from[b][0] * w.re[b] + from[b][1] * w.im[b];
+                to[b * r][1] = from[b][1] * w.re[b] - from[b][0] * w.im[b];
             }
             base += j1;
             if (base >= n_) base -= n_;
@@ -202,6 +219,7 @@ void RealFourStep::forward(const double* x, fftw_complex* spectrum, const std::s
         [x, a, p](std::int64_t first, std::int64_t count, double* block) {
             for (std::int64_t j2 = 0; j2 < p; ++j2) {
                 const double* row = x + first + a * j2;
+                if (j2 + kRowsAhead < p) __builtin_prefetch(row + kRowsAhead * a);
                 for (std::int64_t b = 0; b < count; ++b) block[b * p + j2] = row[b];
             }
         },

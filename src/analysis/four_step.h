@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <stop_token>
+#include <vector>
 
 #include "analysis/fftw_support.h"
 #include "analysis/unit_roots.h"
@@ -70,6 +71,7 @@ private:
 
     std::int64_t n_, a_, p_;
     UnitRoots twiddles_;                                 // W_n
+    std::vector<double> steps_;                          // W_n^(b k1), b < kBlock, by k1: (re, im)
     fftw_plan columns_forward_[2] = {nullptr, nullptr};  // a block, the last block
     fftw_plan columns_backward_[2] = {nullptr, nullptr};
     fftw_plan rows_forward_[2] = {nullptr, nullptr};  // a block of rows, the last one

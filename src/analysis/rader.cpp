@@ -125,9 +125,11 @@ std::size_t RaderDft::scratch_bytes(std::int64_t n) {
         return static_cast<std::size_t>(batch_spacing(n) + (n - 1) / 2) * sizeof(double);
     if (!is_cyclic(n)) {
         const std::int64_t len = padded_length(n);
-        // The two halves' arrays, and the fixes of the shared lags.
+        const std::int64_t a = len / RealFourStep::column_length_for(len);
+        const std::int64_t by_column = ((n - 1) / 2 + a - 1) / a * a;
+        // The two halves' arrays by column, and the fixes of the shared lags.
         return RealFourStep::spectrum_bytes(len) + RealFourStep::block_bytes(len) +
-               static_cast<std::size_t>(n + 3 * shared_lags(n)) * sizeof(double);
+               static_cast<std::size_t>(2 * by_column + 3 * shared_lags(n)) * sizeof(double);
     }
     if (!by_blocks(n)) return static_cast<std::size_t>(n + 1) * sizeof(double);
     return RealFourStep::spectrum_bytes(n - 1) + RealFourStep::block_bytes(n - 1);
@@ -140,7 +142,6 @@ double RaderDft::for_each_output(const double* x, std::int64_t stride, const std
         double sum = 0.0;
         struct One {
             F& f;
-            void prefetch(std::int64_t e) const { f.prefetch(e); }
             void operator()(std::int64_t e, std::int64_t, double u, double v) { f(e, u, v); }
         } one{f};
         padded_in_memory(x, stride, 1, &sum, stop, one);
@@ -191,7 +192,7 @@ double RaderDft::outputs_by_blocks(const double* x, std::int64_t stride,
     const std::int64_t up = mod.pow(generator_, a), g = generator_;
     fs.forward_columns(
         [&mod, x, stride, up, g, p](std::int64_t first, std::int64_t count, double* block) {
-            ColumnChains e(mod, g, up, first, count);
+            ColumnChains e(mod, g, up, first, count, true);
             for (std::int64_t j2 = 0; j2 < p; ++j2, e.next()) {
                 for (std::int64_t b = 0; b < count; ++b) {
                     __builtin_prefetch(x + e.later(b) * stride);
@@ -226,7 +227,6 @@ double RaderDft::outputs_by_blocks(const double* x, std::int64_t stride,
             for (std::int64_t j2 = 0; j2 < half_p; ++j2, e.next()) {
                 for (std::int64_t b = 0; b < count; ++b) {
                     const double lo = block[b * p + j2], hi = block[b * p + j2 + half_p];
-                    f.prefetch(e.later(b));
                     f(e.now(b), lo + hi, lo - hi);
                 }
             }
@@ -246,7 +246,6 @@ struct MagnitudesOut {
     std::int64_t best_k = 0;
 
     std::int64_t slot(std::int64_t e) const { return e <= half ? e : n - e; }
-    void prefetch(std::int64_t e) const { __builtin_prefetch(out + slot(e), 1); }
     void operator()(std::int64_t e, double u, double v) {
         const double re = x0 + u;
         const double m = std::sqrt(re * re + v * v);
@@ -264,7 +263,6 @@ struct HalfSpectrumOut {
     std::int64_t n, half;
     fftw_complex* y;
 
-    void prefetch(std::int64_t e) const { __builtin_prefetch(y + (e <= half ? e : n - e), 1); }
     void operator()(std::int64_t e, double u, double v) const {
         if (e <= half) {
             y[e][0] = x0 + u;
@@ -302,7 +300,6 @@ void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t c
         std::int64_t y_stride;
 
         std::int64_t slot(std::int64_t e) const { return e <= half ? e : n - e; }
-        void prefetch(std::int64_t e) const { __builtin_prefetch(y + slot(e) * y_stride, 1); }
         void operator()(std::int64_t e, std::int64_t s, double u, double v) const {
             fftw_complex& z = y[slot(e) * y_stride + s];
             z[0] = x[s] + u;

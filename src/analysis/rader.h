@@ -97,7 +97,7 @@ private:
                           const std::stop_token& stop, F& f) const;
     void make_padded_kernels(const std::stop_token& stop);
     void make_padded_kernels_in_memory(const std::stop_token& stop);
-    void shared_lag_fixes(const double* x, std::int64_t stride, const double* d, double* fix_re,
+    void shared_lag_fixes(const double* x, std::int64_t stride, const double* last, double* fix_re,
                           double* fix_im) const;
 
     std::int64_t n_, half_;  // half_ = N/2

@@ -125,8 +125,9 @@ void RaderDft::make_padded_kernels(const std::stop_token& stop) {
 }
 
 // What the outputs q < e lack: fix[q] += sum over t of a_(q + L - N/2 + 1 + t)
-// times the kernel's difference, for the sums and the differences d.
-void RaderDft::shared_lag_fixes(const double* x, std::int64_t stride, const double* d,
+// times the kernel's difference, for the sums and the differences, of which
+// `last` holds those for p in [N/2 - e, N/2).
+void RaderDft::shared_lag_fixes(const double* x, std::int64_t stride, const double* last,
                                 double* fix_re, double* fix_im) const {
     const auto e = static_cast<std::int64_t>(lag_fix_re_.size());
     const std::int64_t m = half_, first = m - e;  // a_p for p in [N/2 - e, N/2)
@@ -139,7 +140,7 @@ void RaderDft::shared_lag_fixes(const double* x, std::int64_t stride, const doub
         double re = 0.0, im = 0.0;
         for (std::int64_t t = 0; t + q < e; ++t) {
             re += sums[static_cast<std::size_t>(q + t)] * lag_fix_re_[static_cast<std::size_t>(t)];
-            im += d[first + q + t] * lag_fix_im_[static_cast<std::size_t>(t)];
+            im += last[q + t] * lag_fix_im_[static_cast<std::size_t>(t)];
         }
         fix_re[q] = re;
         fix_im[q] = im;

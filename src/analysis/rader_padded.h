@@ -79,13 +79,11 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
         for (std::int64_t i = 0; i < m; ++i) std::swap(rs[i], ds[i]);
         convolve(rs, imaginary_kernel_);
     }
-    PowerWalk(mod, inverse_generator_)
-        .run(
-            m, stop,
-            [&](std::int64_t q, std::int64_t e) {
-                for (std::int64_t s = 0; s < count; ++s) f(e, s, d[s * m + q], r[s * spacing + q]);
-            },
-            [&f](std::int64_t e) { f.prefetch(e); });
+    // The outputs are written where they fall, without fetching their places
+    // first: a write waits on nothing, and the fetches cost more than they saved.
+    PowerWalk(mod, inverse_generator_).run(m, stop, [&](std::int64_t q, std::int64_t e) {
+        for (std::int64_t s = 0; s < count; ++s) f(e, s, d[s * m + q], r[s * spacing + q]);
+    });
 }
 
 template <class F>
@@ -97,9 +95,13 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
     const Residues mod(n_);
     fftw_complex* spectrum = workspace().inner.get(static_cast<std::size_t>(fs.spectrum_size()));
     const auto e = static_cast<std::int64_t>(lag_fix_re_.size());
-    double* d = workspace().reals.get(static_cast<std::size_t>(2 * m + 2 * e));  // then Re c
-    double* re_c = d + m;
-    double* fix = re_c + m;  // e for Re c, then e for Im c
+    // d and Re c are kept by column, as the blocks take and give them: index
+    // i = j1 + a j2 < N/2 at j1 rows + j2, rows = the j2 that hold any i.
+    const std::int64_t rows = (m + a - 1) / a;
+    auto at = [a, rows](std::int64_t i) { return i % a * rows + i / a; };
+    double* d = workspace().reals.get(static_cast<std::size_t>(2 * a * rows + 3 * e));
+    double* re_c = d + a * rows;
+    double* fix = re_c + a * rows;  // e for Re c, e for Im c, the last e of d
     auto multiply_by = [&](const FftwArray<fftw_complex>& kernel) {
         return [&](std::int64_t first, std::int64_t count, fftw_complex* rows) {
             const fftw_complex* k = kernel.get() + first * a;
@@ -116,9 +118,10 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
     // difference kept for the second; i = first + b + a j2 < N/2.
     const std::int64_t up = mod.pow(generator_, a), g = generator_, n = n_;
     fs.forward_columns(
-        [&mod, x, stride, up, g, n, a, p, m, d](std::int64_t first, std::int64_t count,
-                                                double* block) {
-            ColumnChains e(mod, g, up, first, count);
+        [&mod, x, stride, up, g, n, a, p, m, d, rows](std::int64_t first, std::int64_t count,
+                                                      double* block) {
+            ColumnChains e(mod, g, up, first, count, true);
+            double* column = d + first * rows;
             for (std::int64_t j2 = 0; j2 < p; ++j2, e.next()) {
                 const std::int64_t i0 = first + a * j2;
                 if (i0 + count > m) {  // the padding
@@ -127,7 +130,7 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
                         const double lo = in ? x[e.now(b) * stride] : 0.0;
                         const double hi = in ? x[(n - e.now(b)) * stride] : 0.0;
                         block[b * p + j2] = lo + hi;
-                        if (in) d[i0 + b] = lo - hi;
+                        if (j2 < rows) column[b * rows + j2] = lo - hi;
                     }
                     continue;
                 }
@@ -136,12 +139,13 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
                     __builtin_prefetch(x + (n - e.later(b)) * stride);
                     const double lo = x[e.now(b) * stride], hi = x[(n - e.now(b)) * stride];
                     block[b * p + j2] = lo + hi;
-                    d[i0 + b] = lo - hi;
+                    column[b * rows + j2] = lo - hi;
                 }
             }
         },
         spectrum, stop);
-    shared_lag_fixes(x, stride, d, fix, fix + e);
+    for (std::int64_t t = 0; t < e; ++t) fix[2 * e + t] = d[at(m - e + t)];
+    shared_lag_fixes(x, stride, fix + 2 * e, fix, fix + e);
     double sum = x[0];
     fs.transform_rows(
         spectrum,
@@ -150,37 +154,34 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
             multiply_by(kernel_)(first, count, rows);
         },
         true, stop);
-    fs.backward_columns(
-        spectrum,
-        [&](std::int64_t first, std::int64_t count, double* block) {
-            for (std::int64_t j2 = 0; j2 < p; ++j2)
-                for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i)
-                    re_c[i] = block[b * p + j2];
-        },
-        stop);
-    for (std::int64_t q = 0; q < e; ++q) re_c[q] += fix[q];
-
-    fs.forward_columns(
-        [&](std::int64_t first, std::int64_t count, double* block) {
-            for (std::int64_t j2 = 0; j2 < p; ++j2)
-                for (std::int64_t b = 0, i = first + a * j2; b < count; ++b, ++i)
-                    block[b * p + j2] = i < m ? d[i] : 0.0;
-        },
-        spectrum, stop);
+    // Re c out, and the differences in, block after block.
+    auto store_re_c = [re_c, p, rows](std::int64_t first, std::int64_t count, double* block) {
+        for (std::int64_t b = 0; b < count; ++b)
+            std::copy_n(block + b * p, rows, re_c + (first + b) * rows);
+    };
+    auto load_d = [d, p, rows](std::int64_t first, std::int64_t count, double* block) {
+        for (std::int64_t b = 0; b < count; ++b) {
+            std::copy_n(d + (first + b) * rows, rows, block + b * p);
+            std::fill(block + b * p + rows, block + (b + 1) * p, 0.0);
+        }
+    };
+    fs.backward_columns(spectrum, store_re_c, stop);
+    fs.forward_columns(load_d, spectrum, stop);
+    for (std::int64_t q = 0; q < e; ++q) re_c[at(q)] += fix[q];
     fs.transform_rows(spectrum, multiply_by(imaginary_kernel_), true, stop);
     const std::int64_t down = mod.pow(inverse_generator_, a), h = inverse_generator_;
     fs.backward_columns(
         spectrum,
-        [&mod, &f, down, h, a, p, m, re_c, e, fix](std::int64_t first, std::int64_t count,
-                                                   double* block) {
+        [&mod, &f, down, h, a, p, m, re_c, e, fix, rows](std::int64_t first, std::int64_t count,
+                                                         double* block) {
             for (std::int64_t j2 = 0; first + a * j2 < e; ++j2)
                 for (std::int64_t b = 0, i = first + a * j2; b < count && i < e; ++b, ++i)
                     block[b * p + j2] += fix[e + i];
+            const double* column = re_c + first * rows;
             ColumnChains chains(mod, h, down, first, count);
             for (std::int64_t j2 = 0; j2 < p && first + a * j2 < m; ++j2, chains.next()) {
                 for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i) {
-                    f.prefetch(chains.later(b));
-                    f(chains.now(b), re_c[i], block[b * p + j2]);
+                    f(chains.now(b), column[b * rows + j2], block[b * p + j2]);
                 }
             }
         },

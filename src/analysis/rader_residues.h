@@ -92,35 +92,39 @@ private:
 };
 
 // The residues g^(first + b + a j2) for the columns b of a block, row j2 after
-// row, and the same kAhead rows further on: what lies there is fetched early,
-// for the permuted samples lie anywhere in memory.
+// row, and, when asked, the same kAhead rows further on: what lies there is
+// fetched early, for the permuted samples lie anywhere in memory. (Writes to
+// such places gain nothing from it: they wait on nothing.) The chains run
+// kAhead rows ahead and keep the rows between, one product per residue.
 class ColumnChains {
 public:
     static constexpr std::int64_t kAhead = 4;
 
     // step = g^a.
     ColumnChains(const Residues& mod, std::int64_t g, std::int64_t step, std::int64_t first,
-                 std::int64_t count)
-        : mod_(mod), step_(step), count_(count) {
-        const std::int64_t ahead = mod.pow(step, kAhead);
+                 std::int64_t count, bool ahead = false)
+        : mod_(mod), step_(step), count_(count), rows_(ahead ? kAhead : 0) {
         for (std::int64_t b = 0; b < count; ++b) {
-            now_[b] = mod.pow(g, first + b);
-            later_[b] = mod.mul(now_[b], ahead);
+            std::int64_t e = mod.pow(g, first + b);
+            for (std::int64_t r = 0; r < rows_; ++r, e = mod.mul(e, step)) kept_[r][b] = e;
+            chain_[b] = e;
         }
     }
-    std::int64_t now(std::int64_t b) const { return now_[b]; }
-    std::int64_t later(std::int64_t b) const { return later_[b]; }
+    std::int64_t now(std::int64_t b) const { return rows_ ? kept_[row_][b] : chain_[b]; }
+    std::int64_t later(std::int64_t b) const { return chain_[b]; }
     void next() {
-        for (std::int64_t b = 0; b < count_; ++b) {
-            now_[b] = mod_.mul(now_[b], step_);
-            later_[b] = mod_.mul(later_[b], step_);
+        if (rows_) {
+            for (std::int64_t b = 0; b < count_; ++b) kept_[row_][b] = chain_[b];
+            row_ = row_ + 1 == rows_ ? 0 : row_ + 1;
         }
+        for (std::int64_t b = 0; b < count_; ++b) chain_[b] = mod_.mul(chain_[b], step_);
     }
 
 private:
     const Residues& mod_;
-    std::int64_t step_, count_;
-    std::int64_t now_[8], later_[8];
+    std::int64_t step_, count_, rows_, row_ = 0;
+    std::int64_t chain_[8];
+    std::int64_t kept_[kAhead][8];
 };
 
 }  // namespace rader_detail
