@@ -34,7 +34,7 @@ std::int64_t most_shared_lags(std::int64_t target) {
 
 }  // namespace
 
-// Whole arrays: FFTW's smallest quick length. By blocks: the quickest even
+// Whole arrays: FFTW's smallest even quick length. By blocks: the quickest even
 // 7-smooth length near N - 1, the transforms by blocks taking about
 // (1 + 0.045 k) L for k odd prime factors of L (measured on the even 7-smooth
 // lengths from 1.0 to 1.1 M: 9.8 ns a point for 2^20, 12.3 for
@@ -43,7 +43,10 @@ std::int64_t most_shared_lags(std::int64_t target) {
 std::int64_t RaderDft::padded_length(std::int64_t n) {
     const std::int64_t target = n - 2;  // lags in (-N/2, N/2)
     const std::int64_t smallest = smooth_length_at_least(target);
-    if (smallest < kPaddedInMemoryLimit) return smallest;
+    // FFTW's real transforms of an odd length take three to four times longer
+    // a point (234375 against 235200, 118125 against 118272).
+    if (smallest < kPaddedInMemoryLimit)
+        return smallest % 2 == 0 ? smallest : 2 * smooth_length_at_least((target + 1) / 2);
     const std::int64_t lowest = target - most_shared_lags(target);
     const std::int64_t highest = smallest + smallest / 64;
     std::int64_t best = smallest;

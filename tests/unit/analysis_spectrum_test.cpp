@@ -138,6 +138,12 @@ TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     EXPECT_EQ(RaderDft::padded_length(1049089), 1 << 20);
     EXPECT_EQ(RaderDft::shared_lags(1049089), 511);
     EXPECT_EQ(RaderDft::padded_length(1049093), 1053696);  // 2^10 3 7^3, not 2^5 3^8 5
+    // On whole arrays, an even length: FFTW's real transforms of an odd one
+    // (234375 = 3 5^7 here) are several times slower.
+    EXPECT_TRUE(RaderDft::batches_for(230431));
+    EXPECT_EQ(RaderDft::padded_length(230431) % 2, 0);
+    EXPECT_GE(RaderDft::padded_length(230431), 230429);
+    EXPECT_LE(RaderDft::padded_length(230431), 234375 * 101 / 100);
     EXPECT_EQ(dft_method_for(797 * 13147), DftMethod::split);
     EXPECT_EQ(largest_prime_factor(10584000), 7);
     EXPECT_EQ(largest_prime_factor(1048573), 1048573);
