@@ -224,6 +224,18 @@ double RaderDft::outputs_by_blocks(const double* x, std::int64_t stride,
         spectrum,
         [&mod, &f, down, h, p, half_p](std::int64_t first, std::int64_t count, double* block) {
             ColumnChains e(mod, h, down, first, count);
+            if constexpr (requires { f.put(0, 0.0); }) {
+                // The magnitudes by column first, in place of r_q (see
+                // outputs_padded).
+                for (std::int64_t b = 0; b < count; ++b)
+                    for (std::int64_t j2 = 0; j2 < half_p; ++j2) {
+                        const double lo = block[b * p + j2], hi = block[b * p + j2 + half_p];
+                        block[b * p + j2] = f.magnitude(lo + hi, lo - hi);
+                    }
+                for (std::int64_t j2 = 0; j2 < half_p; ++j2, e.next())
+                    for (std::int64_t b = 0; b < count; ++b) f.put(e.now(b), block[b * p + j2]);
+                return;
+            }
             for (std::int64_t j2 = 0; j2 < half_p; ++j2, e.next()) {
                 for (std::int64_t b = 0; b < count; ++b) {
                     const double lo = block[b * p + j2], hi = block[b * p + j2 + half_p];
@@ -246,9 +258,12 @@ struct MagnitudesOut {
     std::int64_t best_k = 0;
 
     std::int64_t slot(std::int64_t e) const { return e <= half ? e : n - e; }
-    void operator()(std::int64_t e, double u, double v) {
+    // The magnitude apart from its place, for callers that take many at once.
+    double magnitude(double u, double v) const {
         const double re = x0 + u;
-        const double m = std::sqrt(re * re + v * v);
+        return std::sqrt(re * re + v * v);
+    }
+    void put(std::int64_t e, double m) {
         const std::int64_t k = slot(e);
         out[k] = m;
         if (m > best || (m == best && k < best_k)) {
@@ -256,6 +271,7 @@ struct MagnitudesOut {
             best_k = k;
         }
     }
+    void operator()(std::int64_t e, double u, double v) { put(e, magnitude(u, v)); }
 };
 
 struct HalfSpectrumOut {

@@ -177,13 +177,23 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
             for (std::int64_t j2 = 0; first + a * j2 < e; ++j2)
                 for (std::int64_t b = 0, i = first + a * j2; b < count && i < e; ++b, ++i)
                     block[b * p + j2] += fix[e + i];
-            const double* column = re_c + first * rows;
+            double* column = re_c + first * rows;
             ColumnChains chains(mod, h, down, first, count);
-            for (std::int64_t j2 = 0; j2 < p && first + a * j2 < m; ++j2, chains.next()) {
-                for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i) {
-                    f(chains.now(b), column[b * rows + j2], block[b * p + j2]);
-                }
+            if constexpr (requires { f.put(0, 0.0); }) {
+                // The magnitudes by column first, in place of Re c: square
+                // roots side by side, apart from the scattered writes.
+                for (std::int64_t b = 0; b < count; ++b)
+                    for (std::int64_t j2 = 0; j2 < rows; ++j2)
+                        column[b * rows + j2] =
+                            f.magnitude(column[b * rows + j2], block[b * p + j2]);
+                for (std::int64_t j2 = 0; first + a * j2 < m; ++j2, chains.next())
+                    for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i)
+                        f.put(chains.now(b), column[b * rows + j2]);
+                return;
             }
+            for (std::int64_t j2 = 0; first + a * j2 < m; ++j2, chains.next())
+                for (std::int64_t b = 0, i = first + a * j2; b < count && i < m; ++b, ++i)
+                    f(chains.now(b), column[b * rows + j2], block[b * p + j2]);
         },
         stop);
     return sum;
