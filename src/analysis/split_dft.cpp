@@ -1,6 +1,7 @@
 #include "analysis/split_dft.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -70,7 +71,9 @@ std::size_t SplitDft::bytes() const {
 
 // The rows' transforms of length a, by FFTW's plan or, when a has a large
 // prime factor, by the chirp-z transform, quicker than FFTW's algorithms for
-// such a prime (a twentieth of the whole spectrum of 1019 * 1031).
+// such a prime (a twentieth of the whole spectrum of 1019 * 1031). The
+// chirp-z transform leaves the magnitudes, taken while the row is in the
+// caches, in the real parts: a pass over t fewer.
 void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) const {
     if (!row_chirp_z_) {
         fftw_execute_dft(columns_, t, t);
@@ -88,8 +91,9 @@ void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) cons
         }
         std::fill(&z[a][0], &z[0][0] + 2 * m, 0.0);
         c.convolve(z);
-        // X_k / w_k: the magnitudes are all that is kept.
-        std::copy(&z[0][0], &z[0][0] + 2 * a, &row[0][0]);
+        // X_k / w_k, |w_k| = 1: the magnitudes are all that is kept.
+        for (std::int64_t j = 0; j < a; ++j)
+            row[j][0] = std::sqrt(z[j][0] * z[j][0] + z[j][1] * z[j][1]);
         if ((k1 & 255) == 255) throw_if_stopped(stop);
     }
 }
@@ -243,7 +247,11 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     double* rm = row_magnitudes.data();
     for (std::int64_t k1 = 0; k1 < rows_; k1 += kRows) {
         const std::int64_t count = std::min(kRows, rows_ - k1);
-        complex_magnitudes(&t[k1 * a_][0], rm, count * a_);
+        if (row_chirp_z_) {
+            for (std::int64_t i = 0; i < count * a_; ++i) rm[i] = t[k1 * a_ + i][0];
+        } else {
+            complex_magnitudes(&t[k1 * a_][0], rm, count * a_);
+        }
         for (std::int64_t k2 = 0, k = k1; k2 < a_; ++k2, k += p_) {
             for (std::int64_t i = 0; i < count; ++i)
                 if (k + i <= half) out[static_cast<std::size_t>(k + i)] = rm[i * a_ + k2];
