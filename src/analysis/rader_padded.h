@@ -154,7 +154,7 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
             multiply_by(kernel_)(first, count, rows);
         },
         true, stop);
-    // Re c out, and the differences in, block after block.
+    // Re c out, then the differences in, each a run of a column's values.
     auto store_re_c = [re_c, p, rows](std::int64_t first, std::int64_t count, double* block) {
         for (std::int64_t b = 0; b < count; ++b)
             std::copy_n(block + b * p, rows, re_c + (first + b) * rows);

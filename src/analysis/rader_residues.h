@@ -92,10 +92,10 @@ private:
 };
 
 // The residues g^(first + b + a j2) for the columns b of a block, row j2 after
-// row, and, when asked, the same kAhead rows further on: what lies there is
-// fetched early, for the permuted samples lie anywhere in memory. (Writes to
-// such places gain nothing from it: they wait on nothing.) The chains run
-// kAhead rows ahead and keep the rows between, one product per residue.
+// row, and, when asked (`ahead`), the same kAhead rows further on, for reads:
+// what lies there is fetched early, since the permuted samples lie anywhere in
+// memory. (Writes to such places gain nothing from it.) The chains then run
+// kAhead rows ahead and keep the rows between: one product per residue.
 class ColumnChains {
 public:
     static constexpr std::int64_t kAhead = 4;
