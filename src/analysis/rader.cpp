@@ -126,7 +126,7 @@ std::size_t RaderDft::scratch_bytes(std::int64_t n) {
     if (!is_cyclic(n)) {
         const std::int64_t len = padded_length(n);
         const std::int64_t a = len / RealFourStep::column_length_for(len);
-        const std::int64_t by_column = ((n - 1) / 2 + a - 1) / a * a;
+        const std::int64_t by_column = column_rows((n - 1) / 2, a) * a;
         // The two halves' arrays by column, and the fixes of the shared lags.
         return RealFourStep::spectrum_bytes(len) + RealFourStep::block_bytes(len) +
                static_cast<std::size_t>(2 * by_column + 3 * shared_lags(n)) * sizeof(double);

@@ -24,6 +24,10 @@ inline bool by_blocks(std::int64_t n) { return n - 1 >= kFourStepMinimum; }
 // no quicker than the blocks.
 inline constexpr std::int64_t kPaddedInMemoryLimit = std::int64_t{1} << 20;
 
+// The rows of the column layout of the padded path's two arrays of N/2
+// values (see outputs_padded): the j2 of any i = j1 + a j2 < N/2.
+inline std::int64_t column_rows(std::int64_t half, std::int64_t a) { return (half + a - 1) / a; }
+
 }  // namespace rader_detail
 
 // The padded convolutions, for the outputs rader.cpp hands them.
@@ -97,7 +101,7 @@ double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std:
     const auto e = static_cast<std::int64_t>(lag_fix_re_.size());
     // d and Re c are kept by column, as the blocks take and give them: index
     // i = j1 + a j2 < N/2 at j1 rows + j2, rows = the j2 that hold any i.
-    const std::int64_t rows = (m + a - 1) / a;
+    const std::int64_t rows = column_rows(m, a);
     auto at = [a, rows](std::int64_t i) { return i % a * rows + i / a; };
     double* d = workspace().reals.get(static_cast<std::size_t>(2 * a * rows + 3 * e));
     double* re_c = d + a * rows;
