@@ -10,6 +10,7 @@
 #include "analysis/chirp_z.h"
 #include "analysis/fft_engine.h"
 #include "analysis/four_step.h"
+#include "analysis/parallel.h"
 #include "analysis/rader_padded.h"
 #include "analysis/rader_residues.h"
 #include "analysis/unit_roots.h"
@@ -121,8 +122,7 @@ std::size_t RaderDft::bytes_for(std::int64_t n) {
 }
 
 std::size_t RaderDft::scratch_bytes(std::int64_t n) {
-    if (batches_for(n))
-        return static_cast<std::size_t>(batch_spacing(n) + (n - 1) / 2) * sizeof(double);
+    if (batches_for(n)) return static_cast<std::size_t>(2 * batch_spacing(n)) * sizeof(double);
     if (!is_cyclic(n)) {
         const std::int64_t len = padded_length(n);
         const std::int64_t a = len / RealFourStep::column_length_for(len);
@@ -144,7 +144,7 @@ double RaderDft::for_each_output(const double* x, std::int64_t stride, const std
             F& f;
             void operator()(std::int64_t e, std::int64_t, double u, double v) { f(e, u, v); }
         } one{f};
-        padded_in_memory(x, stride, 1, &sum, stop, one);
+        padded_in_memory(x, stride, 1, &sum, 1, stop, one);
         return sum;
     }
     if (padded_) return outputs_padded(x, stride, stop, f);
@@ -304,6 +304,14 @@ std::int64_t RaderDft::magnitudes(std::span<const double> x, std::span<double> o
     return m.best_k;
 }
 
+// Large batches are split over the cores: their transforms, and the
+// gathering and scattering of their samples, which wait on the memory.
+int RaderDft::batch_parts(std::int64_t count) const {
+    constexpr std::int64_t kSplitFrom = std::int64_t{1} << 19;  // reals transformed
+    if (count * padded_length(n_) < kSplitFrom) return 1;
+    return std::min(parallel_parts(), kMaxParts);
+}
+
 void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t count,
                             fftw_complex* y, std::int64_t y_stride, std::stop_token stop) const {
     if (!batches() || count < 1 || count > kMaxBatch)
@@ -322,7 +330,7 @@ void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t c
             z[1] = e <= half ? v : -v;
         }
     } out{x, n_, n_ / 2, y, y_stride};
-    padded_in_memory(x, stride, count, sums, stop, out);
+    padded_in_memory(x, stride, count, sums, batch_parts(count), stop, out);
     for (std::int64_t s = 0; s < count; ++s) {
         y[s][0] = sums[s];
         y[s][1] = 0.0;

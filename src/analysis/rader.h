@@ -48,7 +48,9 @@ public:
     static bool batches_for(std::int64_t n);
     bool batches() const { return padded_ && !four_step_; }
     static constexpr std::int64_t kMaxBatch = 8;
-    // Reals of scratch each sequence of a batch takes (besides N/2 more).
+    // Threads a batch is split over at most.
+    static constexpr int kMaxParts = 2;
+    // Reals between two arrays of a batch's scratch (two a sequence).
     static std::int64_t batch_spacing(std::int64_t n);
     ~RaderDft();
     RaderDft(const RaderDft&) = delete;
@@ -59,7 +61,8 @@ public:
     // What the object keeps: the kernel, and FFTW's tables for short lengths.
     std::size_t bytes() const { return bytes_for(n_); }
     static std::size_t bytes_for(std::int64_t n);
-    // What a transform takes on top of that (per thread).
+    // What a transform takes on top of that (per thread), or each sequence
+    // of a batch.
     static std::size_t scratch_bytes(std::int64_t n);
 
     // out[k] := |X_k| for k <= n/2, x.size() == n, out.size() == n/2 + 1.
@@ -94,7 +97,8 @@ private:
                           F& f) const;
     template <class F>
     void padded_in_memory(const double* x, std::int64_t stride, std::int64_t count, double* sums,
-                          const std::stop_token& stop, F& f) const;
+                          int parts, const std::stop_token& stop, F& f) const;
+    int batch_parts(std::int64_t count) const;
     void make_padded_kernels(const std::stop_token& stop);
     void make_padded_kernels_in_memory(const std::stop_token& stop);
     void shared_lag_fixes(const double* x, std::int64_t stride, const double* last, double* fix_re,

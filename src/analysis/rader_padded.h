@@ -2,10 +2,12 @@
 // What rader.cpp and rader_padded.cpp share besides the residues: the lengths
 // at which the convolutions change method, and the padded convolutions' runs.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
 #include "analysis/four_step.h"
+#include "analysis/parallel.h"
 #include "analysis/rader.h"
 #include "analysis/rader_residues.h"
 
@@ -30,22 +32,22 @@ inline std::int64_t column_rows(std::int64_t half, std::int64_t a) { return (hal
 
 }  // namespace rader_detail
 
-// The padded convolutions, for the outputs rader.cpp hands them.
+// The padded convolutions, for the outputs rader.cpp hands them. With
+// several parts, f is called from as many threads at once, for different e.
 template <class F>
 void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64_t count,
-                                double* sums, const std::stop_token& stop, F& f) const {
+                                double* sums, int parts, const std::stop_token& stop, F& f) const {
     using namespace rader_detail;
     const std::int64_t len = padded_length(n_), m = half_, n = n_;
     const std::int64_t spacing = batch_spacing(n_);
     const Residues mod(n_);
-    // r: each sequence's convolution in hand (in place); d: a_i - a_(i+N/2),
-    // then Re c.
-    double* r = workspace().reals.get(static_cast<std::size_t>(count * spacing));
-    double* d = workspace().block_reals.get(static_cast<std::size_t>(count * m));
-    auto convolve = [&](double* v, const FftwArray<fftw_complex>& kernel) {
-        auto* spectrum = reinterpret_cast<fftw_complex*>(v);
-        std::fill(v + m, v + len, 0.0);
-        fftw_execute_dft_r2c(forward_, v, spectrum);
+    // For each sequence s, v + 2 s spacing: a_i + a_(i+N/2), then Re c;
+    // v + (2 s + 1) spacing: a_i - a_(i+N/2), then Im c; each convolved in place.
+    double* v = workspace().reals.get(static_cast<std::size_t>(2 * count * spacing));
+    auto convolve = [&](double* u, const FftwArray<fftw_complex>& kernel) {
+        auto* spectrum = reinterpret_cast<fftw_complex*>(u);
+        std::fill(u + m, u + len, 0.0);
+        fftw_execute_dft_r2c(forward_, u, spectrum);
         const fftw_complex* k = kernel.get();
         for (std::int64_t i = 0; i <= len / 2; ++i) {
             const double re = spectrum[i][0] * k[i][0] - spectrum[i][1] * k[i][1];
@@ -53,40 +55,55 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
             spectrum[i][0] = re;
             spectrum[i][1] = im;
         }
-        fftw_execute_dft_c2r(backward_, spectrum, v);
+        fftw_execute_dft_c2r(backward_, spectrum, u);
         throw_if_stopped(stop);
     };
-    // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i) into r, their difference into d;
-    // the samples of the sequences side by side come in together.
-    PowerWalk(mod, generator_)
-        .run(
-            m, stop,
-            [&](std::int64_t i, std::int64_t j) {
-                const double* lo = x + j * stride;
-                const double* hi = x + (n - j) * stride;
-                for (std::int64_t s = 0; s < count; ++s) {
-                    r[s * spacing + i] = lo[s] + hi[s];
-                    d[s * m + i] = lo[s] - hi[s];
-                }
-            },
-            [x, stride, n](std::int64_t j) {
-                __builtin_prefetch(x + j * stride);
-                __builtin_prefetch(x + (n - j) * stride);
-            });
+    // Each part a run of i (or q) of its own.
+    auto first_of = [m, parts](int part) { return part_start(m, part, parts); };
+
+    // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i), and their difference; the
+    // samples of the sequences side by side come in together.
+    double partial[kMaxBatch * kMaxParts] = {};
+    run_in_parts(parts, [&](int part) {
+        double* sum = partial + part * kMaxBatch;
+        PowerWalk(mod, generator_, first_of(part))
+            .run(
+                first_of(part + 1) - first_of(part), stop,
+                [&](std::int64_t i, std::int64_t j) {
+                    const double* lo = x + j * stride;
+                    const double* hi = x + (n - j) * stride;
+                    for (std::int64_t s = 0; s < count; ++s) {
+                        const double plus = lo[s] + hi[s];
+                        v[2 * s * spacing + i] = plus;
+                        v[(2 * s + 1) * spacing + i] = lo[s] - hi[s];
+                        sum[s] += plus;
+                    }
+                },
+                [x, stride, n](std::int64_t j) {
+                    __builtin_prefetch(x + j * stride);
+                    __builtin_prefetch(x + (n - j) * stride);
+                });
+    });
     for (std::int64_t s = 0; s < count; ++s) {
-        double* rs = r + s * spacing;
-        double* ds = d + s * m;
-        double sum = x[s];
-        for (std::int64_t i = 0; i < m; ++i) sum += rs[i];  // the sum of a: X_0 - x_0
-        sums[s] = sum;
-        convolve(rs, kernel_);
-        for (std::int64_t i = 0; i < m; ++i) std::swap(rs[i], ds[i]);
-        convolve(rs, imaginary_kernel_);
+        sums[s] = x[s];  // the sum of a: X_0 - x_0
+        for (int part = 0; part < parts; ++part) sums[s] += partial[part * kMaxBatch + s];
     }
+
+    // The 2 count convolutions, taken in turn by whichever part is free.
+    std::atomic<std::int64_t> next{0};
+    run_in_parts(parts, [&](int) {
+        for (std::int64_t j; (j = next.fetch_add(1)) < 2 * count;)
+            convolve(v + j * spacing, j % 2 == 0 ? kernel_ : imaginary_kernel_);
+    });
+
     // The outputs are written where they fall, without fetching their places
     // first: a write waits on nothing, and the fetches cost more than they saved.
-    PowerWalk(mod, inverse_generator_).run(m, stop, [&](std::int64_t q, std::int64_t e) {
-        for (std::int64_t s = 0; s < count; ++s) f(e, s, d[s * m + q], r[s * spacing + q]);
+    run_in_parts(parts, [&](int part) {
+        PowerWalk(mod, inverse_generator_, first_of(part))
+            .run(first_of(part + 1) - first_of(part), stop, [&](std::int64_t q, std::int64_t e) {
+                for (std::int64_t s = 0; s < count; ++s)
+                    f(e, s, v[2 * s * spacing + q], v[(2 * s + 1) * spacing + q]);
+            });
     });
 }
 

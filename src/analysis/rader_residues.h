@@ -61,31 +61,34 @@ public:
     static constexpr int kLanes = 8;
     static constexpr int kRoundsAhead = 4;  // far enough for a miss in the caches
 
-    PowerWalk(const Residues& mod, std::int64_t base) : mod_(mod) {
-        lane_[0] = 1;
+    // From base^first on.
+    PowerWalk(const Residues& mod, std::int64_t base, std::int64_t first = 0)
+        : mod_(mod), first_(first) {
+        lane_[0] = mod.pow(base, first);
         for (int i = 1; i < kLanes; ++i) lane_[i] = mod.mul(lane_[i - 1], base);
-        step_ = mod.mul(lane_[kLanes - 1], base);
+        step_ = mod.pow(base, kLanes);
         further_ = mod.pow(step_, kRoundsAhead);
     }
-    // Calls f(i, base^i) for i in [0, count), in order, and ahead(base^i)
-    // kRoundsAhead + 1 rounds of lanes before.
+    // Calls f(i, base^i) for i in [first, first + count), in order, and
+    // ahead(base^i) kRoundsAhead + 1 rounds of lanes before.
     template <class F, class Ahead = void (*)(std::int64_t)>
     void run(
         std::int64_t count, const std::stop_token& stop, F f, Ahead ahead = [](std::int64_t) {}) {
         std::int64_t i = 0;
         for (; i + kLanes <= count; i += kLanes) {
             for (int l = 0; l < kLanes; ++l) {
-                f(i + l, lane_[l]);
+                f(first_ + i + l, lane_[l]);
                 lane_[l] = mod_.mul(lane_[l], step_);
                 ahead(mod_.mul(lane_[l], further_));
             }
             if ((i & (kStopCheckBlock - 1)) == 0) throw_if_stopped(stop);
         }
-        for (int l = 0; i < count; ++i, ++l) f(i, lane_[l]);
+        for (int l = 0; i < count; ++i, ++l) f(first_ + i, lane_[l]);
     }
 
 private:
     const Residues& mod_;
+    std::int64_t first_;
     std::int64_t lane_[kLanes];
     std::int64_t step_ = 1;
     std::int64_t further_ = 1;  // step^kRoundsAhead

@@ -7,6 +7,7 @@
 
 #include "analysis/fft_engine.h"
 #include "analysis/magnitude_passes.h"
+#include "analysis/parallel.h"
 
 // With j = a j2 + j1 and k = k1 + p k2:
 //   X_k = sum_j1 e^(-2 pi i j1 k2 / a) [ W^(j1 k1) Y_j1(k1) ],  W = e^(-2 pi i / n),
@@ -36,6 +37,10 @@ constexpr std::int64_t kRowChirpZPrime = 1000;
 std::int64_t batch_of(std::int64_t a) { return std::min(a, RaderDft::kMaxBatch); }
 
 bool rows_by_chirp_z(std::int64_t a) { return largest_prime_factor(a) > kRowChirpZPrime; }
+
+// The passes over t are split over the cores from this length on: they wait
+// on the memory.
+int parts_for(std::int64_t n) { return n >= (std::int64_t{1} << 19) ? parallel_parts() : 1; }
 
 }  // namespace
 
@@ -81,30 +86,36 @@ void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) cons
     }
     const ChirpZ& c = *row_chirp_z_;
     const std::int64_t m = c.convolution_length(), a = a_;
-    fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
     const fftw_complex* w = c.chirp();
-    for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
-        fftw_complex* row = t + k1 * a;
-        for (std::int64_t j = 0; j < a; ++j) {
-            z[j][0] = row[j][0] * w[j][0] - row[j][1] * w[j][1];
-            z[j][1] = row[j][0] * w[j][1] + row[j][1] * w[j][0];
+    const int parts = parts_for(n_);
+    run_in_parts(parts, [&](int part) {
+        fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
+        const std::int64_t last = part_start(rows_, part + 1, parts);
+        for (std::int64_t k1 = part_start(rows_, part, parts); k1 < last; ++k1) {
+            fftw_complex* row = t + k1 * a;
+            for (std::int64_t j = 0; j < a; ++j) {
+                z[j][0] = row[j][0] * w[j][0] - row[j][1] * w[j][1];
+                z[j][1] = row[j][0] * w[j][1] + row[j][1] * w[j][0];
+            }
+            std::fill(&z[a][0], &z[0][0] + 2 * m, 0.0);
+            c.convolve(z);
+            // X_k / w_k, |w_k| = 1: the magnitudes are all that is kept.
+            for (std::int64_t j = 0; j < a; ++j)
+                row[j][0] = std::sqrt(z[j][0] * z[j][0] + z[j][1] * z[j][1]);
+            if ((k1 & 255) == 255) throw_if_stopped(stop);
         }
-        std::fill(&z[a][0], &z[0][0] + 2 * m, 0.0);
-        c.convolve(z);
-        // X_k / w_k, |w_k| = 1: the magnitudes are all that is kept.
-        for (std::int64_t j = 0; j < a; ++j)
-            row[j][0] = std::sqrt(z[j][0] * z[j][0] + z[j][1] * z[j][1]);
-        if ((k1 & 255) == 255) throw_if_stopped(stop);
-    }
+    });
 }
 
 std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     const auto a = static_cast<std::size_t>(n / p), rows = static_cast<std::size_t>(p + 1) / 2;
     constexpr std::size_t kComplex = sizeof(fftw_complex);
-    std::size_t b = a * kComplex + rows * a * kComplex + a * sizeof(double);
+    // The passes split over the cores take each part's scratch.
+    constexpr std::size_t kParts = RaderDft::kMaxParts;
+    std::size_t b = a * kComplex + rows * a * kComplex + kParts * 8 * a * sizeof(double);
     if (rows_by_chirp_z(n / p)) {
         const auto m = static_cast<std::size_t>(smooth_length_at_least(2 * (n / p) - 1));
-        b += ChirpZ::bytes_for(n / p, n / p) + m * kComplex;
+        b += ChirpZ::bytes_for(n / p, n / p) + kParts * m * kComplex;
     }
     if (rader_for(p) && RaderDft::batches_for(p))
         return b + RaderDft::bytes_for(p) +
@@ -112,7 +123,8 @@ std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     if (rader_for(p))
         return b + RaderDft::bytes_for(p) + RaderDft::scratch_bytes(p) + rows * kComplex;
     const std::int64_t m = smooth_length_at_least(2 * p - 1);
-    return b + ChirpZ::bytes_for(p, p) + static_cast<std::size_t>(pairs_at_once(m) * m) * kComplex;
+    return b + ChirpZ::bytes_for(p, p) +
+           kParts * static_cast<std::size_t>(pairs_at_once(m) * m) * kComplex;
 }
 
 // t[k1 a + j1] := W^(j1 k1) Y_j1(k1), for k1 < rows_, one sequence at a time.
@@ -143,23 +155,28 @@ void SplitDft::rader_batches(const double* x, fftw_complex* t, const std::stop_t
     for (std::int64_t s0 = 0; s0 < a_; s0 += batch) {
         const std::int64_t count = std::min(batch, a_ - s0);
         rader_->half_spectra(x + s0, a_, count, t + s0, a_, stop);
-        std::int64_t base = 0;  // s0 k1 mod n
-        for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
-            double cr, ci, sr, si;
-            twiddles_.at(base, cr, ci);
-            twiddles_.at(k1, sr, si);
-            fftw_complex* row = t + k1 * a_ + s0;
-            for (std::int64_t q = 0; q < count; ++q) {
-                const double yr = row[q][0], yi = row[q][1];
-                row[q][0] = yr * cr - yi * ci;
-                row[q][1] = yr * ci + yi * cr;
-                const double r = cr * sr - ci * si;
-                ci = cr * si + ci * sr;
-                cr = r;
+        const int parts = parts_for(n_);
+        run_in_parts(parts, [&](int part) {
+            const std::int64_t from = part_start(rows_, part, parts);
+            const std::int64_t to = part_start(rows_, part + 1, parts);
+            std::int64_t base = s0 * from % n_;  // s0 k1 mod n
+            for (std::int64_t k1 = from; k1 < to; ++k1) {
+                double cr, ci, sr, si;
+                twiddles_.at(base, cr, ci);
+                twiddles_.at(k1, sr, si);
+                fftw_complex* row = t + k1 * a_ + s0;
+                for (std::int64_t q = 0; q < count; ++q) {
+                    const double yr = row[q][0], yi = row[q][1];
+                    row[q][0] = yr * cr - yi * ci;
+                    row[q][1] = yr * ci + yi * cr;
+                    const double r = cr * sr - ci * si;
+                    ci = cr * si + ci * sr;
+                    cr = r;
+                }
+                base += s0;
+                if (base >= n_) base -= n_;
             }
-            base += s0;
-            if (base >= n_) base -= n_;
-        }
+        });
     }
 }
 
@@ -170,59 +187,66 @@ void SplitDft::chirp_z_rows(const double* x, fftw_complex* t, const std::stop_to
     const ChirpZ& prime = *chirp_z_;
     const std::int64_t m = prime.convolution_length();
     const std::int64_t pairs = pairs_at_once(m);
-    fftw_complex* buffers = workspace().convolution.get(static_cast<std::size_t>(pairs * m));
     const fftw_complex* w = prime.chirp();
     const std::int64_t a = a_, p = p_;
-    for (std::int64_t s0 = 0; s0 < a; s0 += 2 * pairs) {
-        throw_if_stopped(stop);
-        const std::int64_t columns = std::min(2 * pairs, a - s0);
-        const std::int64_t used = (columns + 1) / 2;
-        // z_j = (x_(a j + s) + i x_(a j + s + 1)) w_j for s = s0, s0 + 2, ...;
-        // an odd last sequence has zeros beside it.
-        for (std::int64_t j = 0; j < p; ++j) {
-            const double* line = x + s0 + j * a;
+    const std::int64_t groups = (a + 2 * pairs - 1) / (2 * pairs);
+    const int parts = parts_for(n_);
+    // Each part its own groups of sequences, in its own thread's buffers.
+    run_in_parts(parts, [&](int part) {
+        fftw_complex* buffers = workspace().convolution.get(static_cast<std::size_t>(pairs * m));
+        const std::int64_t last = part_start(groups, part + 1, parts) * 2 * pairs;
+        for (std::int64_t s0 = part_start(groups, part, parts) * 2 * pairs; s0 < last;
+             s0 += 2 * pairs) {
+            throw_if_stopped(stop);
+            const std::int64_t columns = std::min(2 * pairs, a - s0);
+            const std::int64_t used = (columns + 1) / 2;
+            // z_j = (x_(a j + s) + i x_(a j + s + 1)) w_j for s = s0, s0 + 2, ...;
+            // an odd last sequence has zeros beside it.
+            for (std::int64_t j = 0; j < p; ++j) {
+                const double* line = x + s0 + j * a;
+                for (std::int64_t c = 0; c < used; ++c) {
+                    const double u = line[2 * c];
+                    const double v = 2 * c + 1 < columns ? line[2 * c + 1] : 0.0;
+                    fftw_complex* z = buffers + c * m;
+                    z[j][0] = u * w[j][0] - v * w[j][1];
+                    z[j][1] = u * w[j][1] + v * w[j][0];
+                }
+            }
             for (std::int64_t c = 0; c < used; ++c) {
-                const double u = line[2 * c];
-                const double v = 2 * c + 1 < columns ? line[2 * c + 1] : 0.0;
                 fftw_complex* z = buffers + c * m;
-                z[j][0] = u * w[j][0] - v * w[j][1];
-                z[j][1] = u * w[j][1] + v * w[j][0];
+                std::fill(&z[p][0], &z[0][0] + 2 * m, 0.0);
+                prime.convolve(z);
             }
-        }
-        for (std::int64_t c = 0; c < used; ++c) {
-            fftw_complex* z = buffers + c * m;
-            std::fill(&z[p][0], &z[0][0] + 2 * m, 0.0);
-            prime.convolve(z);
-        }
 
-        // Z_k = w_k z_k; the two real sequences' transforms are
-        // (Z_k + conj Z_(p-k)) / 2 and (Z_k - conj Z_(p-k)) / 2i, each times
-        // the twiddle W^(s k1) = W^(s0 k1) W^(k1 (s - s0)).
-        std::int64_t base = 0;  // s0 k1 mod n
-        for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
-            const std::int64_t mirror = k1 == 0 ? 0 : p - k1;
-            double cr, ci, sr, si;
-            twiddles_.at(base, cr, ci);
-            twiddles_.at(k1, sr, si);
-            fftw_complex* row = t + k1 * a + s0;
-            for (std::int64_t q = 0; q < columns; ++q) {
-                const fftw_complex* z = buffers + (q / 2) * m;
-                const double zr = z[k1][0] * w[k1][0] - z[k1][1] * w[k1][1];
-                const double zi = z[k1][0] * w[k1][1] + z[k1][1] * w[k1][0];
-                const double mr = z[mirror][0] * w[mirror][0] - z[mirror][1] * w[mirror][1];
-                const double mi = z[mirror][0] * w[mirror][1] + z[mirror][1] * w[mirror][0];
-                const double yr = q % 2 == 0 ? 0.5 * (zr + mr) : 0.5 * (zi + mi);
-                const double yi = q % 2 == 0 ? 0.5 * (zi - mi) : -0.5 * (zr - mr);
-                row[q][0] = yr * cr - yi * ci;
-                row[q][1] = yr * ci + yi * cr;
-                const double r = cr * sr - ci * si;
-                ci = cr * si + ci * sr;
-                cr = r;
+            // Z_k = w_k z_k; the two real sequences' transforms are
+            // (Z_k + conj Z_(p-k)) / 2 and (Z_k - conj Z_(p-k)) / 2i, each times
+            // the twiddle W^(s k1) = W^(s0 k1) W^(k1 (s - s0)).
+            std::int64_t base = 0;  // s0 k1 mod n
+            for (std::int64_t k1 = 0; k1 < rows_; ++k1) {
+                const std::int64_t mirror = k1 == 0 ? 0 : p - k1;
+                double cr, ci, sr, si;
+                twiddles_.at(base, cr, ci);
+                twiddles_.at(k1, sr, si);
+                fftw_complex* row = t + k1 * a + s0;
+                for (std::int64_t q = 0; q < columns; ++q) {
+                    const fftw_complex* z = buffers + (q / 2) * m;
+                    const double zr = z[k1][0] * w[k1][0] - z[k1][1] * w[k1][1];
+                    const double zi = z[k1][0] * w[k1][1] + z[k1][1] * w[k1][0];
+                    const double mr = z[mirror][0] * w[mirror][0] - z[mirror][1] * w[mirror][1];
+                    const double mi = z[mirror][0] * w[mirror][1] + z[mirror][1] * w[mirror][0];
+                    const double yr = q % 2 == 0 ? 0.5 * (zr + mr) : 0.5 * (zi + mi);
+                    const double yi = q % 2 == 0 ? 0.5 * (zi - mi) : -0.5 * (zr - mr);
+                    row[q][0] = yr * cr - yi * ci;
+                    row[q][1] = yr * ci + yi * cr;
+                    const double r = cr * sr - ci * si;
+                    ci = cr * si + ci * sr;
+                    cr = r;
+                }
+                base += s0;
+                if (base >= n_) base -= n_;
             }
-            base += s0;
-            if (base >= n_) base -= n_;
         }
-    }
+    });
 }
 
 std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> out,
@@ -243,22 +267,27 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     // Eight rows at a time, so that each line of `out` is written whole.
     constexpr std::int64_t kRows = 8;
     const std::int64_t half = n_ / 2;
-    std::vector<double> row_magnitudes(static_cast<std::size_t>(kRows * a_));
-    double* rm = row_magnitudes.data();
-    for (std::int64_t k1 = 0; k1 < rows_; k1 += kRows) {
-        const std::int64_t count = std::min(kRows, rows_ - k1);
-        if (row_chirp_z_) {
-            for (std::int64_t i = 0; i < count * a_; ++i) rm[i] = t[k1 * a_ + i][0];
-        } else {
-            complex_magnitudes(&t[k1 * a_][0], rm, count * a_);
+    const std::int64_t blocks = (rows_ + kRows - 1) / kRows;
+    const int parts = parts_for(n_);
+    run_in_parts(parts, [&](int part) {
+        std::vector<double> row_magnitudes(static_cast<std::size_t>(kRows * a_));
+        double* rm = row_magnitudes.data();
+        const std::int64_t last = part_start(blocks, part + 1, parts);
+        for (std::int64_t block = part_start(blocks, part, parts); block < last; ++block) {
+            const std::int64_t k1 = block * kRows, count = std::min(kRows, rows_ - k1);
+            if (row_chirp_z_) {
+                for (std::int64_t i = 0; i < count * a_; ++i) rm[i] = t[k1 * a_ + i][0];
+            } else {
+                complex_magnitudes(&t[k1 * a_][0], rm, count * a_);
+            }
+            for (std::int64_t k2 = 0, k = k1; k2 < a_; ++k2, k += p_) {
+                for (std::int64_t i = 0; i < count; ++i)
+                    if (k + i <= half) out[static_cast<std::size_t>(k + i)] = rm[i * a_ + k2];
+                for (std::int64_t i = 0; i < count; ++i)
+                    if (k1 + i > 0 && n_ - k - i <= half)
+                        out[static_cast<std::size_t>(n_ - k - i)] = rm[i * a_ + k2];
+            }
         }
-        for (std::int64_t k2 = 0, k = k1; k2 < a_; ++k2, k += p_) {
-            for (std::int64_t i = 0; i < count; ++i)
-                if (k + i <= half) out[static_cast<std::size_t>(k + i)] = rm[i * a_ + k2];
-            for (std::int64_t i = 0; i < count; ++i)
-                if (k1 + i > 0 && n_ - k - i <= half)
-                    out[static_cast<std::size_t>(n_ - k - i)] = rm[i * a_ + k2];
-        }
-    }
+    });
     return first_largest(out.data(), half + 1);
 }

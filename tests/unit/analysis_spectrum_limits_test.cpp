@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"PrimeWithSmoothPredecessor", 65537, DftMethod::rader},
                       LengthCase{"OtherPrime", 100019, DftMethod::chirp_z},
                       LengthCase{"TwoTimesAPrime", 2 * 65537, DftMethod::split},
-                      LengthCase{"FiveTimesAnotherPrime", 5 * 100019, DftMethod::split}),
+                      LengthCase{"FiveTimesAnotherPrime", 5 * 100019, DftMethod::split},
+                      LengthCase{"FiveTimesALongerPrime", 5 * 209717, DftMethod::split}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A system that says nothing about its memory: the allocation is the check.

@@ -111,13 +111,14 @@ TEST_P(SpectrumVersusFftw, AgreesToOnePartInABillion) {
 // blocks), or not (short: chirp-z; long: padded convolutions, by blocks),
 // alone and times a small factor; rows of a length with a large prime factor
 // (1009, 2 1009: by the chirp-z transform); a prime of padded convolutions on whole
-// arrays times 3 and 17 (sequences three at once; eight, eight, then one); a
-// prime whose padded length falls short by the most lags put right afterwards.
+// arrays times 3 and 17 (sequences three at once; eight, eight, then one), and
+// a longer one times 5 (a batch split over the cores); a prime whose padded
+// length falls short by the most lags put right afterwards.
 INSTANTIATE_TEST_SUITE_P(Lengths, SpectrumVersusFftw,
                          ::testing::Values(1009 * 1013, 8 * 65537, 3 * 131071, 797 * 1031, 65537,
                                            1048573, 4201751, 100019, 5 * 100019, 1048583,
-                                           2 * 1048583, 2100011, 3 * 16411, 17 * 16411, 2018 * 1013,
-                                           1049089));
+                                           2 * 1048583, 2100011, 3 * 16411, 17 * 16411, 5 * 209717,
+                                           2018 * 1013, 1049089));
 
 TEST(DftMethod, LargePrimeFactorsUseRaderOrTheChirpZTransform) {
     EXPECT_EQ(dft_method_for(4096), DftMethod::direct);

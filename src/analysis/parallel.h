@@ -1,0 +1,23 @@
+#pragma once
+// Work split over the machine's cores: the calling thread and helpers made for
+// the call, joined before it returns. Long transforms use it between their
+// steps; what each part touches is its own.
+#include <cstdint>
+#include <functional>
+
+// How many parts the long steps are split into: the cores, at most two (the
+// passes are bound by the memory, which two cores of a school PC share).
+int parallel_parts();
+// Caps it (1: everything on the calling thread). Tests and benchmarks use it.
+void set_parallel_parts_limit(int parts);
+
+// Runs work(part) for part in [0, parts), part 0 on this thread, and returns
+// once all have ended. The first exception of a part is thrown here, after
+// the others have ended too. A part whose thread cannot be made runs here.
+void run_in_parts(int parts, const std::function<void(int part)>& work);
+
+// The first of `count` items that part `part` of `parts` takes: runs of about
+// equal length, in order.
+inline std::int64_t part_start(std::int64_t count, int part, int parts) {
+    return count * part / parts;
+}
