@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "analysis/parallel.h"
+
 namespace {
 
 // How far ahead the rows of the spectrum are fetched when read by columns.
@@ -77,7 +79,7 @@ std::size_t RealFourStep::spectrum_bytes(std::int64_t n) {
 
 std::size_t RealFourStep::block_bytes(std::int64_t n) {
     const std::int64_t p = column_length_for(n);
-    return static_cast<std::size_t>(kBlock) *
+    return static_cast<std::size_t>(kMaxParallelParts * kBlock) *
            (static_cast<std::size_t>(p) * sizeof(double) +
             static_cast<std::size_t>(p / 2 + 1) * sizeof(fftw_complex));
 }
@@ -139,77 +141,96 @@ void RealFourStep::release_plans() {
         }
 }
 
+int RealFourStep::parts() const { return n_ >= kSplitFrom ? parallel_parts() : 1; }
+
+// Each pass is split into runs of blocks, one a part, in each part's own
+// thread's scratch.
 void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
                                    const std::stop_token& stop) const {
-    Workspace& ws = workspace();
-    double* in = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
-    fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
-    for (std::int64_t j1 = 0; j1 < a_; j1 += kBlock) {
-        const std::int64_t count = std::min(kBlock, a_ - j1);
-        load(j1, count, in);
-        fftw_execute_dft_r2c(columns_forward_[count == kBlock ? 0 : 1], in, y);
-        std::int64_t base = 0;  // j1 k1 mod n
-        const std::int64_t r = rows();
-        for (std::int64_t k1 = 0; k1 < r; ++k1) {
-            const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
-            const fftw_complex* from = y + k1;  // column b at from[b r]
-            fftw_complex* to = spectrum + k1 * a_ + j1;
-            for (std::int64_t b = 0; b < count; ++b) {
-                to[b][0] = from[b * r][0] * w.re[b] - from[b * r][1] * w.im[b];
-                to[b][1] = from[b * r][0] * w.im[b] + from[b * r][1] * w.re[b];
+    const std::int64_t blocks = (a_ + kBlock - 1) / kBlock;
+    const int parts = this->parts();
+    run_in_parts(parts, [&](int part) {
+        Workspace& ws = workspace();
+        double* in = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
+        fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
+        const std::int64_t last = part_start(blocks, part + 1, parts) * kBlock;
+        for (std::int64_t j1 = part_start(blocks, part, parts) * kBlock; j1 < last; j1 += kBlock) {
+            const std::int64_t count = std::min(kBlock, a_ - j1);
+            load(j1, count, in);
+            fftw_execute_dft_r2c(columns_forward_[count == kBlock ? 0 : 1], in, y);
+            std::int64_t base = 0;  // j1 k1 mod n
+            const std::int64_t r = rows();
+            for (std::int64_t k1 = 0; k1 < r; ++k1) {
+                const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
+                const fftw_complex* from = y + k1;  // column b at from[b r]
+                fftw_complex* to = spectrum + k1 * a_ + j1;
+                for (std::int64_t b = 0; b < count; ++b) {
+                    to[b][0] = from[b * r][0] * w.re[b] - from[b * r][1] * w.im[b];
+                    to[b][1] = from[b * r][0] * w.im[b] + from[b * r][1] * w.re[b];
+                }
+                base += j1;
+                if (base >= n_) base -= n_;
             }
-            base += j1;
-            if (base >= n_) base -= n_;
+            throw_if_stopped(stop);
         }
-        throw_if_stopped(stop);
-    }
+    });
 }
 
 void RealFourStep::transform_rows(fftw_complex* spectrum, const Rows& visit, bool and_back,
                                   const std::stop_token& stop) const {
     const std::int64_t rb = row_block(a_);
-    for (std::int64_t r = 0; r < rows(); r += rb) {
-        const std::int64_t count = std::min(rb, rows() - r);
-        const int which = count == rb ? 0 : 1;
-        fftw_complex* block = spectrum + r * a_;
-        fftw_execute_dft(rows_forward_[which], block, block);
-        if (visit) visit(r, count, block);
-        if (and_back) fftw_execute_dft(rows_backward_[which], block, block);
-        throw_if_stopped(stop);
-    }
+    const std::int64_t blocks = (rows() + rb - 1) / rb;
+    const int parts = this->parts();
+    run_in_parts(parts, [&](int part) {
+        const std::int64_t last = std::min(rows(), part_start(blocks, part + 1, parts) * rb);
+        for (std::int64_t r = part_start(blocks, part, parts) * rb; r < last; r += rb) {
+            const std::int64_t count = std::min(rb, rows() - r);
+            const int which = count == rb ? 0 : 1;
+            fftw_complex* block = spectrum + r * a_;
+            fftw_execute_dft(rows_forward_[which], block, block);
+            if (visit) visit(r, count, block);
+            if (and_back) fftw_execute_dft(rows_backward_[which], block, block);
+            throw_if_stopped(stop);
+        }
+    });
 }
 
 void RealFourStep::backward_columns(fftw_complex* spectrum, const Columns& store,
                                     const std::stop_token& stop) const {
-    Workspace& ws = workspace();
-    double* out = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
-    fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
-    for (std::int64_t j1 = 0; j1 < a_; j1 += kBlock) {
-        const std::int64_t count = std::min(kBlock, a_ - j1);
-        std::int64_t base = 0;
-        const std::int64_t r = rows();
-        for (std::int64_t k1 = 0; k1 < r; ++k1) {
-            const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
-            const fftw_complex* from = spectrum + k1 * a_ + j1;
-            fftw_complex* to = y + k1;
-            // Rows a apart defeat the hardware's prefetching: waiting on each
-            // row made this loop cost more than the transforms.
-            if (k1 + kRowsAhead < r) {
-                __builtin_prefetch(from + kRowsAhead * a_);
-                __builtin_prefetch(from + kRowsAhead * a_ + count - 1);
+    const std::int64_t blocks = (a_ + kBlock - 1) / kBlock;
+    const int parts = this->parts();
+    run_in_parts(parts, [&](int part) {
+        Workspace& ws = workspace();
+        double* out = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
+        fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
+        const std::int64_t last = part_start(blocks, part + 1, parts) * kBlock;
+        for (std::int64_t j1 = part_start(blocks, part, parts) * kBlock; j1 < last; j1 += kBlock) {
+            const std::int64_t count = std::min(kBlock, a_ - j1);
+            std::int64_t base = 0;
+            const std::int64_t r = rows();
+            for (std::int64_t k1 = 0; k1 < r; ++k1) {
+                const Twiddles w(twiddles_, base, &steps_[2 * kBlock * k1], count);
+                const fftw_complex* from = spectrum + k1 * a_ + j1;
+                fftw_complex* to = y + k1;
+                // Rows a apart defeat the hardware's prefetching: waiting on
+                // each row made this loop cost more than the transforms.
+                if (k1 + kRowsAhead < r) {
+                    __builtin_prefetch(from + kRowsAhead * a_);
+                    __builtin_prefetch(from + kRowsAhead * a_ + count - 1);
+                }
+                for (std::int64_t b = 0; b < count; ++b) {
+                    // Times the conjugate twiddle.
+                    to[b * r][0] = from[b][0] * w.re[b] + from[b][1] * w.im[b];
+                    to[b * r][1] = from[b][1] * w.re[b] - from[b][0] * w.im[b];
+                }
+                base += j1;
+                if (base >= n_) base -= n_;
             }
-            for (std::int64_t b = 0; b < count; ++b) {
-                // Times the conjugate twiddle.
-                to[b * r][0] = from[b][0] * w.re[b] + from[b][1] * w.im[b];
-                to[b * r][1] = from[b][1] * w.re[b] - from[b][0] * w.im[b];
-            }
-            base += j1;
-            if (base >= n_) base -= n_;
+            fftw_execute_dft_c2r(columns_backward_[count == kBlock ? 0 : 1], y, out);
+            store(j1, count, out);
+            throw_if_stopped(stop);
         }
-        fftw_execute_dft_c2r(columns_backward_[count == kBlock ? 0 : 1], y, out);
-        store(j1, count, out);
-        throw_if_stopped(stop);
-    }
+    });
 }
 
 void RealFourStep::forward(const double* x, fftw_complex* spectrum, const std::stop_token& stop,

@@ -35,9 +35,16 @@ public:
     std::int64_t column_length() const { return p_; }  // P, even when n is even
     std::int64_t rows() const { return p_ / 2 + 1; }
     std::int64_t spectrum_size() const { return rows() * a_; }  // complex values
-    // The spectrum's bytes, and the scratch of one transform besides it (per thread).
+    // The spectrum's bytes, and the scratch of one transform besides it (its
+    // parts' together).
     static std::size_t spectrum_bytes(std::int64_t n);
     static std::size_t block_bytes(std::int64_t n);
+
+    // From this length on, each pass is split over the cores: the callbacks
+    // below are then called from as many threads at once, for different
+    // blocks.
+    static constexpr std::int64_t kSplitFrom = std::int64_t{1} << 19;
+    int parts() const;
 
     // Columns [first, first + count), count <= kBlock, one after the other:
     // block[b P + j2] = sample first + b + a j2.

@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace {
-std::atomic<int> parts_limit{2};
+std::atomic<int> parts_limit{kMaxParallelParts};
 }
 
 int parallel_parts() {
@@ -16,7 +16,7 @@ int parallel_parts() {
     return std::clamp(cores, 1, parts_limit.load());
 }
 
-void set_parallel_parts_limit(int parts) { parts_limit = std::max(1, parts); }
+void set_parallel_parts_limit(int parts) { parts_limit = std::clamp(parts, 1, kMaxParallelParts); }
 
 void run_in_parts(int parts, const std::function<void(int part)>& work) {
     if (parts <= 1) {

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-// How many parts the long steps are split into: the cores, at most two (the
-// passes are bound by the memory, which two cores of a school PC share).
+// How many parts the long steps are split into: the cores, at most
+// kMaxParallelParts (the passes wait on the memory, which the cores share).
+constexpr int kMaxParallelParts = 2;
 int parallel_parts();
 // Caps it (1: everything on the calling thread). Tests and benchmarks use it.
 void set_parallel_parts_limit(int parts);

@@ -10,6 +10,7 @@
 #include "analysis/chirp_z.h"
 #include "analysis/fft_engine.h"
 #include "analysis/four_step.h"
+#include "analysis/magnitude_passes.h"
 #include "analysis/parallel.h"
 #include "analysis/rader_padded.h"
 #include "analysis/rader_residues.h"
@@ -250,28 +251,19 @@ double RaderDft::outputs_by_blocks(const double* x, std::int64_t stride,
 namespace {
 
 // X_e = x_0 + u + iv and X_(n-e) its conjugate: one magnitude for both.
+// Called from several threads at once for different e.
 struct MagnitudesOut {
     double x0;
     std::int64_t n, half;
     double* out;
-    double best = -1.0;  // a NaN never wins
-    std::int64_t best_k = 0;
 
-    std::int64_t slot(std::int64_t e) const { return e <= half ? e : n - e; }
     // The magnitude apart from its place, for callers that take many at once.
     double magnitude(double u, double v) const {
         const double re = x0 + u;
         return std::sqrt(re * re + v * v);
     }
-    void put(std::int64_t e, double m) {
-        const std::int64_t k = slot(e);
-        out[k] = m;
-        if (m > best || (m == best && k < best_k)) {
-            best = m;
-            best_k = k;
-        }
-    }
-    void operator()(std::int64_t e, double u, double v) { put(e, magnitude(u, v)); }
+    void put(std::int64_t e, double m) const { out[e <= half ? e : n - e] = m; }
+    void operator()(std::int64_t e, double u, double v) const { put(e, magnitude(u, v)); }
 };
 
 struct HalfSpectrumOut {
@@ -300,8 +292,7 @@ std::int64_t RaderDft::magnitudes(std::span<const double> x, std::span<double> o
     MagnitudesOut m{x[0], n_, half_, out.data()};
     const double sum = for_each_output(x.data(), 1, stop, m);
     out[0] = std::abs(sum);
-    if (out[0] >= m.best) return 0;
-    return m.best_k;
+    return first_largest(out.data(), half_ + 1);
 }
 
 // Large batches are split over the cores: their transforms, and the

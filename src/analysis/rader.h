@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "analysis/fftw_support.h"
+#include "analysis/parallel.h"
 
 class RealFourStep;
 
@@ -49,7 +50,7 @@ public:
     bool batches() const { return padded_ && !four_step_; }
     static constexpr std::int64_t kMaxBatch = 8;
     // Threads a batch is split over at most.
-    static constexpr int kMaxParts = 2;
+    static constexpr int kMaxParts = kMaxParallelParts;
     // Reals between two arrays of a batch's scratch (two a sequence).
     static std::int64_t batch_spacing(std::int64_t n);
     ~RaderDft();

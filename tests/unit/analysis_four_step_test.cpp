@@ -93,9 +93,11 @@ TEST_P(FourStepOfLength, ComesBackToTheSamplesTimesN) {
 }
 
 // Even and odd lengths; column counts that are and aren't a multiple of the
-// block; odd rows (unaligned); a length near the one a view of four minutes has.
+// block; odd rows (unaligned); a length near the one a view of four minutes
+// has; long enough for the passes to be split over the cores, evenly or not.
 INSTANTIATE_TEST_SUITE_P(Lengths, FourStepOfLength,
                          ::testing::Values(4, 6, 9, 100, 1000, 3 * 5 * 7 * 11 * 13, 44100,
-                                           2 * 3 * 3 * 5 * 7 * 7 * 11, 1 << 16, 10584000 / 24));
+                                           2 * 3 * 3 * 5 * 7 * 7 * 11, 1 << 16, 10584000 / 24,
+                                           1 << 20, 3 * 3 * 3 * 3 * 3 * 5 * 7 * 11 * 13));
 
 }  // namespace
