@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -119,7 +120,14 @@ double seconds_of(const std::function<void()>& f) {
 
 struct Pairs {
     std::vector<double> ratios, times, bare_times;
+    std::vector<double> cpu_ratios;  // the processor time of all threads, per pair
 };
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // Each iteration times one spectrum of x, then the bare FFTW transform, so
 // that each finds the caches as the other left them: the machine's moods touch
@@ -129,15 +137,19 @@ Pairs interleaved_pairs(benchmark::State& state, const std::vector<double>& x, S
                         BareFftw& bare) {
     Pairs p;
     for (auto _ : state) {
+        const double cpu = process_cpu_seconds();
         const double t = seconds_of([&] {
             compute_spectrum(x, 44100.0, s);
             benchmark::DoNotOptimize(s.magnitudes.data());
         });
+        const double cpu_bare = process_cpu_seconds();
         const double t_bare = seconds_of([&] { bare.run(); });
+        const double cpu_end = process_cpu_seconds();
         state.SetIterationTime(t);
         p.times.push_back(t);
         p.bare_times.push_back(t_bare);
         p.ratios.push_back(t / t_bare);
+        p.cpu_ratios.push_back((cpu_bare - cpu) / (cpu_end - cpu_bare));
     }
     return p;
 }
@@ -177,6 +189,8 @@ void spectrum_any_length(benchmark::State& state, std::int64_t n) {
     bare.run();
     const Pairs pairs = interleaved_pairs(state, x, s, bare);
     state.counters["ratio_median"] = median(pairs.ratios);
+    // Long lengths use both cores: the work they cost, beside the time.
+    state.counters["cpu_ratio_median"] = median(pairs.cpu_ratios);
     state.counters["median_ms"] = 1e3 * median(pairs.times);
     state.counters["fftw_smooth_median_ms"] = 1e3 * median(pairs.bare_times);
     state.counters["first_ms"] = 1e3 * cold;
