@@ -54,18 +54,20 @@ Workspace& workspace() {
 
 std::size_t Workspace::bytes() const {
     return reals.bytes() + complexes.bytes() + convolution.bytes() + inner.bytes() +
-           block_reals.bytes() + block_complexes.bytes();
+           block_reals.bytes() + block_complexes.bytes() + block_rows.bytes();
 }
 
 void Workspace::trim(std::size_t keep) {
     const std::function<std::size_t()> sizes[] = {
         [&] { return reals.bytes(); },       [&] { return complexes.bytes(); },
         [&] { return convolution.bytes(); }, [&] { return inner.bytes(); },
-        [&] { return block_reals.bytes(); }, [&] { return block_complexes.bytes(); }};
+        [&] { return block_reals.bytes(); }, [&] { return block_complexes.bytes(); },
+        [&] { return block_rows.bytes(); }};
     const std::function<void()> releases[] = {
         [&] { reals.release(); },       [&] { complexes.release(); },
         [&] { convolution.release(); }, [&] { inner.release(); },
-        [&] { block_reals.release(); }, [&] { block_complexes.release(); }};
+        [&] { block_reals.release(); }, [&] { block_complexes.release(); },
+        [&] { block_rows.release(); }};
     while (bytes() > keep) {
         std::size_t largest = 0;
         for (std::size_t i = 1; i < std::size(sizes); ++i)

@@ -66,6 +66,7 @@ struct Workspace {
     Scratch<fftw_complex> inner;  // the spectrum of a transform within another
     Scratch<double> block_reals;  // the blocks of columns of a four-step transform
     Scratch<fftw_complex> block_complexes;
+    Scratch<fftw_complex> block_rows;  // and its blocks of rows
 
     std::size_t bytes() const;
     // Gives back the largest arrays until at most `keep` bytes stay.

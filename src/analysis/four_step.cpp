@@ -79,9 +79,12 @@ std::size_t RealFourStep::spectrum_bytes(std::int64_t n) {
 
 std::size_t RealFourStep::block_bytes(std::int64_t n) {
     const std::int64_t p = column_length_for(n);
-    return static_cast<std::size_t>(kMaxParallelParts * kBlock) *
-           (static_cast<std::size_t>(p) * sizeof(double) +
-            static_cast<std::size_t>(p / 2 + 1) * sizeof(fftw_complex));
+    const std::int64_t a = n / p;
+    return static_cast<std::size_t>(kMaxParallelParts) *
+           (static_cast<std::size_t>(kBlock) *
+                (static_cast<std::size_t>(p) * sizeof(double) +
+                 static_cast<std::size_t>(p / 2 + 1) * sizeof(fftw_complex)) +
+            static_cast<std::size_t>(row_block(a) * a) * sizeof(fftw_complex));
 }
 
 RealFourStep::RealFourStep(std::int64_t n) : n_(n), a_(0), p_(column_length_for(n)), twiddles_(n) {
@@ -100,8 +103,10 @@ RealFourStep::RealFourStep(std::int64_t n) : n_(n), a_(0), p_(column_length_for(
     auto reals = fftw_array<double>(static_cast<std::size_t>(p_ * kBlock));
     auto complexes = fftw_array<fftw_complex>(static_cast<std::size_t>((p_ / 2 + 1) * kBlock));
     auto row_array = fftw_array<fftw_complex>(static_cast<std::size_t>(a_ * rb));
+    auto row_out = fftw_array<fftw_complex>(static_cast<std::size_t>(a_ * rb));
     // Rows of odd length start at every other alignment.
-    const unsigned row_flags = FFTW_ESTIMATE | (a_ % 2 ? FFTW_UNALIGNED : 0u);
+    // Out of place, the input is thrown away after: it may be overwritten.
+    const unsigned row_flags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT | (a_ % 2 ? FFTW_UNALIGNED : 0u);
     const int counts[2] = {static_cast<int>(kBlock), static_cast<int>(a_ % kBlock)};
     const int row_counts[2] = {static_cast<int>(rb), static_cast<int>((p_ / 2 + 1) % rb)};
     {
@@ -118,9 +123,9 @@ RealFourStep::RealFourStep(std::int64_t n) : n_(n), a_(0), p_(column_length_for(
             if (row_counts[i] > 0) {
                 rows_forward_[i] =
                     fftw_plan_many_dft(1, &a, row_counts[i], row_array.get(), nullptr, 1, a,
-                                       row_array.get(), nullptr, 1, a, FFTW_FORWARD, row_flags);
+                                       row_out.get(), nullptr, 1, a, FFTW_FORWARD, row_flags);
                 rows_backward_[i] =
-                    fftw_plan_many_dft(1, &a, row_counts[i], row_array.get(), nullptr, 1, a,
+                    fftw_plan_many_dft(1, &a, row_counts[i], row_out.get(), nullptr, 1, a,
                                        row_array.get(), nullptr, 1, a, FFTW_BACKWARD, row_flags);
             }
         }
@@ -178,18 +183,30 @@ void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
 
 void RealFourStep::transform_rows(fftw_complex* spectrum, const Rows& visit, bool and_back,
                                   const std::stop_token& stop) const {
+    rows_pass(spectrum, visit, and_back ? Then::invert : Then::keep, stop);
+}
+
+// Each block of rows is transformed out of place, into the part's own array:
+// in place, FFTW's plans copy the rows into buffers they allocate at each
+// call, which is slower and, from a second thread, held 2 MB more at the peak.
+void RealFourStep::rows_pass(fftw_complex* spectrum, const Rows& visit, Then then,
+                             const std::stop_token& stop) const {
     const std::int64_t rb = row_block(a_);
     const std::int64_t blocks = (rows() + rb - 1) / rb;
     const int parts = this->parts();
     run_in_parts(parts, [&](int part) {
-        const std::int64_t last = std::min(rows(), part_start(blocks, part + 1, parts) * rb);
+        fftw_complex* rows = workspace().block_rows.get(static_cast<std::size_t>(rb * a_));
+        const std::int64_t last = std::min(this->rows(), part_start(blocks, part + 1, parts) * rb);
         for (std::int64_t r = part_start(blocks, part, parts) * rb; r < last; r += rb) {
-            const std::int64_t count = std::min(rb, rows() - r);
+            const std::int64_t count = std::min(rb, this->rows() - r);
             const int which = count == rb ? 0 : 1;
             fftw_complex* block = spectrum + r * a_;
-            fftw_execute_dft(rows_forward_[which], block, block);
-            if (visit) visit(r, count, block);
-            if (and_back) fftw_execute_dft(rows_backward_[which], block, block);
+            fftw_execute_dft(rows_forward_[which], block, rows);
+            if (visit) visit(r, count, rows);
+            if (then == Then::invert)
+                fftw_execute_dft(rows_backward_[which], rows, block);
+            else if (then == Then::keep)
+                std::copy_n(&rows[0][0], 2 * count * a_, &block[0][0]);
             throw_if_stopped(stop);
         }
     });
@@ -245,5 +262,5 @@ void RealFourStep::forward(const double* x, fftw_complex* spectrum, const std::s
             }
         },
         spectrum, stop);
-    transform_rows(spectrum, visit, false, stop);
+    rows_pass(spectrum, visit, visit ? Then::drop : Then::keep, stop);
 }

@@ -66,7 +66,8 @@ public:
                           const std::stop_token& stop) const;
 
     // The whole forward transform from samples in memory, `visit` (if any)
-    // seeing each block of rows once transformed.
+    // seeing each block of rows once transformed; with a visit, only the
+    // visit sees them, and the spectrum is left as scratch.
     void forward(const double* x, fftw_complex* spectrum, const std::stop_token& stop,
                  const Rows& visit = {}) const;
 
@@ -74,6 +75,11 @@ public:
     static std::int64_t column_length_for(std::int64_t n);
 
 private:
+    // After the visit: the rows back into the spectrum, transformed (keep) or
+    // inverted (invert), or not (drop).
+    enum class Then { keep, invert, drop };
+    void rows_pass(fftw_complex* spectrum, const Rows& visit, Then then,
+                   const std::stop_token& stop) const;
     void release_plans();
 
     std::int64_t n_, a_, p_;

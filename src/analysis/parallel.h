@@ -1,7 +1,7 @@
 #pragma once
-// Work split over the machine's cores: the calling thread and helpers made for
-// the call, joined before it returns. Long transforms use it between their
-// steps; what each part touches is its own.
+// Work split over the machine's cores: the calling thread and a helper thread
+// kept for it, waited for before the call returns. Long transforms use it for
+// their passes; what each part touches is its own.
 #include <cstdint>
 #include <functional>
 
@@ -14,7 +14,8 @@ void set_parallel_parts_limit(int parts);
 
 // Runs work(part) for part in [0, parts), part 0 on this thread, and returns
 // once all have ended. The first exception of a part is thrown here, after
-// the others have ended too. A part whose thread cannot be made runs here.
+// the others have ended too. A part whose helper is busy with another
+// caller's, or cannot be made, runs here.
 void run_in_parts(int parts, const std::function<void(int part)>& work);
 
 // The first of `count` items that part `part` of `parts` takes: runs of about
