@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "analysis/parallel.h"
@@ -35,6 +36,25 @@ TEST(RunInParts, AFailingPartIsThrownAfterTheOthersEnd) {
                      std::runtime_error);
         EXPECT_TRUE(other_ended.load()) << "failing part " << failing;
     }
+}
+
+// Two callers at once (a superseded spectrum still running beside the new
+// one): the helper serves one, the other runs its parts itself; both end whole.
+TEST(RunInParts, TwoCallersAtOnceBothEndWhole) {
+    constexpr std::int64_t kItems = 200000;
+    std::vector<std::atomic<int>> seen(2 * kItems);
+    auto caller = [&](std::int64_t offset) {
+        for (int round = 0; round < 50; ++round)
+            run_in_parts(2, [&](int part) {
+                for (std::int64_t i = part_start(kItems, part, 2);
+                     i < part_start(kItems, part + 1, 2); ++i)
+                    ++seen[static_cast<std::size_t>(offset + i)];
+            });
+    };
+    std::thread other(caller, kItems);
+    caller(0);
+    other.join();
+    for (const auto& s : seen) ASSERT_EQ(s.load(), 50);
 }
 
 }  // namespace
