@@ -65,7 +65,7 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
     // samples of the sequences side by side come in together.
     double partial[kMaxBatch * kMaxParts] = {};
     run_in_parts(parts, [&](int part) {
-        double* sum = partial + part * kMaxBatch;
+        double sum[kMaxBatch] = {};  // the part's own, not a line shared with the other
         PowerWalk(mod, generator_, first_of(part))
             .run(
                 first_of(part + 1) - first_of(part), stop,
@@ -83,6 +83,7 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
                     __builtin_prefetch(x + j * stride);
                     __builtin_prefetch(x + (n - j) * stride);
                 });
+        std::copy_n(sum, count, partial + part * kMaxBatch);
     });
     for (std::int64_t s = 0; s < count; ++s) {
         sums[s] = x[s];  // the sum of a: X_0 - x_0
