@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 
 namespace {
 

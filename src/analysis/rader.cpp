@@ -11,7 +11,7 @@
 #include "analysis/fft_engine.h"
 #include "analysis/four_step.h"
 #include "analysis/magnitude_passes.h"
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 #include "analysis/rader_padded.h"
 #include "analysis/rader_residues.h"
 #include "analysis/unit_roots.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "analysis/fftw_support.h"
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 
 class RealFourStep;
 

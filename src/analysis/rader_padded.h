@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "analysis/four_step.h"
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 #include "analysis/rader.h"
 #include "analysis/rader_residues.h"
 

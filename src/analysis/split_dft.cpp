@@ -7,7 +7,7 @@
 
 #include "analysis/fft_engine.h"
 #include "analysis/magnitude_passes.h"
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 
 // With j = a j2 + j1 and k = k1 + p k2:
 //   X_k = sum_j1 e^(-2 pi i j1 k2 / a) [ W^(j1 k1) Y_j1(k1) ],  W = e^(-2 pi i / n),

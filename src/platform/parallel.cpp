@@ -1,4 +1,4 @@
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,8 @@
 #pragma once
 // Work split over the machine's cores: the calling thread and a helper thread
 // kept for it, waited for before the call returns. Long transforms use it for
-// their passes; what each part touches is its own.
+// their passes, halves.h for passes over an hour of samples; what each part
+// touches is its own.
 #include <cstdint>
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "analysis/parallel.h"
+#include "platform/parallel.h"
 
 namespace {
 
