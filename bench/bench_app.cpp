@@ -113,7 +113,7 @@ void BM_open_to_drawn(benchmark::State& state) {
     App& app = fenetre();
     const std::string& chemin = bench_wav(static_cast<int>(state.range(0)));
     double pic = 0, pire_ms = 0, trames = 0;
-    std::vector<double> rapports;
+    std::vector<double> rapports, durees;
     for (auto _ : state) {
         charger(app, std::vector<double>(2, 0.0), 44100);  // the previous sound goes
         QCoreApplication::processEvents();
@@ -128,6 +128,7 @@ void BM_open_to_drawn(benchmark::State& state) {
             pire_ms = std::max(pire_ms, battement.pire_ms());
         }
         const double ms = ms_since(debut);
+        durees.push_back(ms);
         trames = double(app.nombre_echantillons());
         pic = std::max(pic, double(kib_de("VmHWM:") - avant) * 1024.0);
         state.SetIterationTime(ms / 1000.0);
@@ -142,6 +143,10 @@ void BM_open_to_drawn(benchmark::State& state) {
     state.counters["goal_bytes"] = 1.1 * 8.0 * trames;
     state.counters["max_main_thread_busy_ms"] = pire_ms;
     state.counters["ratio_median"] = mediane(rapports);
+    // Beside the mean that the benchmark reports: what a run of the program
+    // is compared with (the median), and the quickest.
+    state.counters["median_ms"] = mediane(durees);
+    state.counters["fastest_ms"] = *std::min_element(durees.begin(), durees.end());
 }
 BENCHMARK(BM_open_to_drawn)
     ->Name("open_to_drawn")
