@@ -146,21 +146,27 @@ void RealFourStep::release_plans() {
         }
 }
 
-int RealFourStep::parts() const { return n_ >= kSplitFrom ? parallel_parts() : 1; }
-
 // Each pass is split into runs of blocks, one a part, in each part's own
 // thread's scratch.
-void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
-                                   const std::stop_token& stop) const {
-    const std::int64_t blocks = (a_ + kBlock - 1) / kBlock;
-    const int parts = this->parts();
+template <class Body>
+void RealFourStep::column_blocks(const Body& body, const std::stop_token& stop) const {
+    const int parts = parallel_parts_for(n_);
     run_in_parts(parts, [&](int part) {
         Workspace& ws = workspace();
-        double* in = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
+        double* reals = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
         fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
-        const std::int64_t last = part_start(blocks, part + 1, parts) * kBlock;
-        for (std::int64_t j1 = part_start(blocks, part, parts) * kBlock; j1 < last; j1 += kBlock) {
-            const std::int64_t count = std::min(kBlock, a_ - j1);
+        const auto [first, last] = part_blocks(a_, kBlock, part, parts);
+        for (std::int64_t j1 = first; j1 < last; j1 += kBlock) {
+            body(j1, std::min(kBlock, a_ - j1), reals, y);
+            throw_if_stopped(stop);
+        }
+    });
+}
+
+void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
+                                   const std::stop_token& stop) const {
+    column_blocks(
+        [&](std::int64_t j1, std::int64_t count, double* in, fftw_complex* y) {
             load(j1, count, in);
             fftw_execute_dft_r2c(columns_forward_[count == kBlock ? 0 : 1], in, y);
             std::int64_t base = 0;  // j1 k1 mod n
@@ -176,9 +182,8 @@ void RealFourStep::forward_columns(const Columns& load, fftw_complex* spectrum,
                 base += j1;
                 if (base >= n_) base -= n_;
             }
-            throw_if_stopped(stop);
-        }
-    });
+        },
+        stop);
 }
 
 void RealFourStep::transform_rows(fftw_complex* spectrum, const Rows& visit, bool and_back,
@@ -192,12 +197,11 @@ void RealFourStep::transform_rows(fftw_complex* spectrum, const Rows& visit, boo
 void RealFourStep::rows_pass(fftw_complex* spectrum, const Rows& visit, Then then,
                              const std::stop_token& stop) const {
     const std::int64_t rb = row_block(a_);
-    const std::int64_t blocks = (rows() + rb - 1) / rb;
-    const int parts = this->parts();
+    const int parts = parallel_parts_for(n_);
     run_in_parts(parts, [&](int part) {
         fftw_complex* rows = workspace().block_rows.get(static_cast<std::size_t>(rb * a_));
-        const std::int64_t last = std::min(this->rows(), part_start(blocks, part + 1, parts) * rb);
-        for (std::int64_t r = part_start(blocks, part, parts) * rb; r < last; r += rb) {
+        const auto [first, last] = part_blocks(this->rows(), rb, part, parts);
+        for (std::int64_t r = first; r < last; r += rb) {
             const std::int64_t count = std::min(rb, this->rows() - r);
             const int which = count == rb ? 0 : 1;
             fftw_complex* block = spectrum + r * a_;
@@ -214,15 +218,8 @@ void RealFourStep::rows_pass(fftw_complex* spectrum, const Rows& visit, Then the
 
 void RealFourStep::backward_columns(fftw_complex* spectrum, const Columns& store,
                                     const std::stop_token& stop) const {
-    const std::int64_t blocks = (a_ + kBlock - 1) / kBlock;
-    const int parts = this->parts();
-    run_in_parts(parts, [&](int part) {
-        Workspace& ws = workspace();
-        double* out = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
-        fftw_complex* y = ws.block_complexes.get(static_cast<std::size_t>(rows() * kBlock));
-        const std::int64_t last = part_start(blocks, part + 1, parts) * kBlock;
-        for (std::int64_t j1 = part_start(blocks, part, parts) * kBlock; j1 < last; j1 += kBlock) {
-            const std::int64_t count = std::min(kBlock, a_ - j1);
+    column_blocks(
+        [&](std::int64_t j1, std::int64_t count, double* out, fftw_complex* y) {
             std::int64_t base = 0;
             const std::int64_t r = rows();
             for (std::int64_t k1 = 0; k1 < r; ++k1) {
@@ -245,9 +242,8 @@ void RealFourStep::backward_columns(fftw_complex* spectrum, const Columns& store
             }
             fftw_execute_dft_c2r(columns_backward_[count == kBlock ? 0 : 1], y, out);
             store(j1, count, out);
-            throw_if_stopped(stop);
-        }
-    });
+        },
+        stop);
 }
 
 void RealFourStep::forward(const double* x, fftw_complex* spectrum, const std::stop_token& stop,

@@ -40,11 +40,9 @@ public:
     static std::size_t spectrum_bytes(std::int64_t n);
     static std::size_t block_bytes(std::int64_t n);
 
-    // From this length on, each pass is split over the cores: the callbacks
-    // below are then called from as many threads at once, for different
-    // blocks.
-    static constexpr std::int64_t kSplitFrom = std::int64_t{1} << 19;
-    int parts() const;
+    // From 2^19 points on (parallel_parts_for), each pass is split over the
+    // cores: the callbacks below are then called from as many threads at
+    // once, for different blocks.
 
     // Columns [first, first + count), count <= kBlock, one after the other:
     // block[b P + j2] = sample first + b + a j2.
@@ -80,6 +78,10 @@ private:
     enum class Then { keep, invert, drop };
     void rows_pass(fftw_complex* spectrum, const Rows& visit, Then then,
                    const std::stop_token& stop) const;
+    // body(j1, count, reals, complexes) for each block of columns, the blocks
+    // split over the parts, each with its own thread's scratch.
+    template <class Body>
+    void column_blocks(const Body& body, const std::stop_token& stop) const;
     void release_plans();
 
     std::int64_t n_, a_, p_;

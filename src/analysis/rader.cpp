@@ -11,10 +11,10 @@
 #include "analysis/fft_engine.h"
 #include "analysis/four_step.h"
 #include "analysis/magnitude_passes.h"
-#include "platform/parallel.h"
 #include "analysis/rader_padded.h"
 #include "analysis/rader_residues.h"
 #include "analysis/unit_roots.h"
+#include "platform/parallel.h"
 
 using namespace rader_detail;
 
@@ -295,14 +295,6 @@ std::int64_t RaderDft::magnitudes(std::span<const double> x, std::span<double> o
     return first_largest(out.data(), half_ + 1);
 }
 
-// Large batches are split over the cores: their transforms, and the
-// gathering and scattering of their samples, which wait on the memory.
-int RaderDft::batch_parts(std::int64_t count) const {
-    constexpr std::int64_t kSplitFrom = std::int64_t{1} << 19;  // reals transformed
-    if (count * padded_length(n_) < kSplitFrom) return 1;
-    return std::min(parallel_parts(), kMaxParts);
-}
-
 void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t count,
                             fftw_complex* y, std::int64_t y_stride, std::stop_token stop) const {
     if (!batches() || count < 1 || count > kMaxBatch)
@@ -321,7 +313,10 @@ void RaderDft::half_spectra(const double* x, std::int64_t stride, std::int64_t c
             z[1] = e <= half ? v : -v;
         }
     } out{x, n_, n_ / 2, y, y_stride};
-    padded_in_memory(x, stride, count, sums, batch_parts(count), stop, out);
+    // Large batches are split over the cores: their transforms, and the
+    // gathering and scattering of their samples, which wait on the memory.
+    const int parts = parallel_parts_for(count * padded_length(n_));
+    padded_in_memory(x, stride, count, sums, parts, stop, out);
     for (std::int64_t s = 0; s < count; ++s) {
         y[s][0] = sums[s];
         y[s][1] = 0.0;

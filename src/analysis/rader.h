@@ -49,8 +49,6 @@ public:
     static bool batches_for(std::int64_t n);
     bool batches() const { return padded_ && !four_step_; }
     static constexpr std::int64_t kMaxBatch = 8;
-    // Threads a batch is split over at most.
-    static constexpr int kMaxParts = kMaxParallelParts;
     // Reals between two arrays of a batch's scratch (two a sequence).
     static std::int64_t batch_spacing(std::int64_t n);
     ~RaderDft();
@@ -99,7 +97,6 @@ private:
     template <class F>
     void padded_in_memory(const double* x, std::int64_t stride, std::int64_t count, double* sums,
                           int parts, const std::stop_token& stop, F& f) const;
-    int batch_parts(std::int64_t count) const;
     void make_padded_kernels(const std::stop_token& stop);
     void make_padded_kernels_in_memory(const std::stop_token& stop);
     void shared_lag_fixes(const double* x, std::int64_t stride, const double* last, double* fix_re,

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "analysis/four_step.h"
-#include "platform/parallel.h"
 #include "analysis/rader.h"
 #include "analysis/rader_residues.h"
+#include "platform/parallel.h"
 
 namespace rader_detail {
 
@@ -63,7 +63,7 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
 
     // a_i + a_(i+N/2) = x_(g^i) + x_(-g^i), and their difference; the
     // samples of the sequences side by side come in together.
-    double partial[kMaxBatch * kMaxParts] = {};
+    double partial[kMaxBatch * kMaxParallelParts] = {};
     run_in_parts(parts, [&](int part) {
         double sum[kMaxBatch] = {};  // the part's own, not a line shared with the other
         PowerWalk(mod, generator_, first_of(part))

@@ -38,10 +38,6 @@ std::int64_t batch_of(std::int64_t a) { return std::min(a, RaderDft::kMaxBatch);
 
 bool rows_by_chirp_z(std::int64_t a) { return largest_prime_factor(a) > kRowChirpZPrime; }
 
-// The passes over t are split over the cores from this length on: they wait
-// on the memory.
-int parts_for(std::int64_t n) { return n >= (std::int64_t{1} << 19) ? parallel_parts() : 1; }
-
 }  // namespace
 
 SplitDft::SplitDft(std::int64_t n, std::int64_t p, const std::stop_token& stop)
@@ -87,7 +83,7 @@ void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) cons
     const ChirpZ& c = *row_chirp_z_;
     const std::int64_t m = c.convolution_length(), a = a_;
     const fftw_complex* w = c.chirp();
-    const int parts = parts_for(n_);
+    const int parts = parallel_parts_for(n_);
     run_in_parts(parts, [&](int part) {
         fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
         const std::int64_t last = part_start(rows_, part + 1, parts);
@@ -111,7 +107,7 @@ std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     const auto a = static_cast<std::size_t>(n / p), rows = static_cast<std::size_t>(p + 1) / 2;
     constexpr std::size_t kComplex = sizeof(fftw_complex);
     // The passes split over the cores take each part's scratch.
-    constexpr std::size_t kParts = RaderDft::kMaxParts;
+    constexpr std::size_t kParts = kMaxParallelParts;
     std::size_t b = a * kComplex + rows * a * kComplex + kParts * 8 * a * sizeof(double);
     if (rows_by_chirp_z(n / p)) {
         const auto m = static_cast<std::size_t>(smooth_length_at_least(2 * (n / p) - 1));
@@ -155,7 +151,7 @@ void SplitDft::rader_batches(const double* x, fftw_complex* t, const std::stop_t
     for (std::int64_t s0 = 0; s0 < a_; s0 += batch) {
         const std::int64_t count = std::min(batch, a_ - s0);
         rader_->half_spectra(x + s0, a_, count, t + s0, a_, stop);
-        const int parts = parts_for(n_);
+        const int parts = parallel_parts_for(n_);
         run_in_parts(parts, [&](int part) {
             const std::int64_t from = part_start(rows_, part, parts);
             const std::int64_t to = part_start(rows_, part + 1, parts);
@@ -189,14 +185,12 @@ void SplitDft::chirp_z_rows(const double* x, fftw_complex* t, const std::stop_to
     const std::int64_t pairs = pairs_at_once(m);
     const fftw_complex* w = prime.chirp();
     const std::int64_t a = a_, p = p_;
-    const std::int64_t groups = (a + 2 * pairs - 1) / (2 * pairs);
-    const int parts = parts_for(n_);
+    const int parts = parallel_parts_for(n_);
     // Each part its own groups of sequences, in its own thread's buffers.
     run_in_parts(parts, [&](int part) {
         fftw_complex* buffers = workspace().convolution.get(static_cast<std::size_t>(pairs * m));
-        const std::int64_t last = part_start(groups, part + 1, parts) * 2 * pairs;
-        for (std::int64_t s0 = part_start(groups, part, parts) * 2 * pairs; s0 < last;
-             s0 += 2 * pairs) {
+        const auto [first, last] = part_blocks(a, 2 * pairs, part, parts);
+        for (std::int64_t s0 = first; s0 < last; s0 += 2 * pairs) {
             throw_if_stopped(stop);
             const std::int64_t columns = std::min(2 * pairs, a - s0);
             const std::int64_t used = (columns + 1) / 2;
@@ -267,14 +261,13 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     // Eight rows at a time, so that each line of `out` is written whole.
     constexpr std::int64_t kRows = 8;
     const std::int64_t half = n_ / 2;
-    const std::int64_t blocks = (rows_ + kRows - 1) / kRows;
-    const int parts = parts_for(n_);
+    const int parts = parallel_parts_for(n_);
     run_in_parts(parts, [&](int part) {
         std::vector<double> row_magnitudes(static_cast<std::size_t>(kRows * a_));
         double* rm = row_magnitudes.data();
-        const std::int64_t last = part_start(blocks, part + 1, parts);
-        for (std::int64_t block = part_start(blocks, part, parts); block < last; ++block) {
-            const std::int64_t k1 = block * kRows, count = std::min(kRows, rows_ - k1);
+        const auto [first, last] = part_blocks(rows_, kRows, part, parts);
+        for (std::int64_t k1 = first; k1 < last; k1 += kRows) {
+            const std::int64_t count = std::min(kRows, rows_ - k1);
             if (row_chirp_z_) {
                 for (std::int64_t i = 0; i < count * a_; ++i) rm[i] = t[k1 * a_ + i][0];
             } else {

@@ -10,6 +10,9 @@
 // kMaxParallelParts (the passes wait on the memory, which the cores share).
 constexpr int kMaxParallelParts = 2;
 int parallel_parts();
+// The same for a pass over `items` values: one part below 2^19 of them, where
+// a helper's wake-up and the halved caches cost more than they save.
+int parallel_parts_for(std::int64_t items);
 // Caps it (1: everything on the calling thread). Tests and benchmarks use it.
 void set_parallel_parts_limit(int parts);
 
@@ -23,4 +26,15 @@ void run_in_parts(int parts, const std::function<void(int part)>& work);
 // equal length, in order.
 inline std::int64_t part_start(std::int64_t count, int part, int parts) {
     return count * part / parts;
+}
+
+// The items [first, last) of part `part` of `parts` when `count` items go in
+// blocks of `block` (the last one maybe shorter): whole blocks to each part.
+struct PartItems {
+    std::int64_t first, last;
+};
+inline PartItems part_blocks(std::int64_t count, std::int64_t block, int part, int parts) {
+    const std::int64_t blocks = (count + block - 1) / block;
+    const std::int64_t last = part_start(blocks, part + 1, parts) * block;
+    return {part_start(blocks, part, parts) * block, last < count ? last : count};
 }
