@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analysis/chirp_z.h"
-#include "analysis/fft_engine.h"
+#include "analysis/dft_lengths.h"
 #include "analysis/four_step.h"
 #include "analysis/magnitude_passes.h"
 #include "analysis/rader_padded.h"

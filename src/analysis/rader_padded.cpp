@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "analysis/chirp_z.h"
-#include "analysis/fft_engine.h"
 #include "analysis/four_step.h"
 #include "analysis/rader.h"
 #include "analysis/unit_roots.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "analysis/fft_engine.h"
+#include "analysis/dft_lengths.h"
 #include "analysis/magnitude_passes.h"
 #include "platform/parallel.h"
 
