@@ -134,12 +134,14 @@ TEST_F(SpeedServer, ClapReachesBothChannelsWithItsDelay) {
     ASSERT_TRUE(app_->acquisition_en_cours());
     // The clap comes once the server records, as a pupil claps after "CLAP !".
     ASSERT_TRUE(process_until(recording_stream_open, 10s));
+    int joue = -1;
     std::thread lecteur(
-        [&] { std::system(("paplay --device=vt_mic '" + wav.string() + "'").c_str()); });
+        [&] { joue = std::system(("paplay --device=vt_mic '" + wav.string() + "'").c_str()); });
     // A second press while it runs is ignored.
     QTest::keyClick(app_.get(), Qt::Key_Space);
     const bool fini = process_until([this] { return !app_->acquisition_en_cours(); }, 15s);
     lecteur.join();
+    EXPECT_EQ(joue, 0) << "paplay could not play the clap";
     ASSERT_TRUE(fini);
     EXPECT_TRUE(shown_boxes().empty());
     ASSERT_TRUE(app_->recording);

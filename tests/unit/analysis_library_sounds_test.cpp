@@ -24,7 +24,7 @@ struct ShippedSound {
     double fundamental;  // Hz, 0 for a sound that is not one pitch
     double tolerance;    // Hz, around the fundamental
     // Without a fundamental: the spectrum's peak within 2 Hz of one of these.
-    std::vector<double> peaks;
+    std::vector<double> peaks = {};
 };
 
 void PrintTo(const ShippedSound& s, std::ostream* os) { *os << s.file; }

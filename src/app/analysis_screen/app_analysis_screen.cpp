@@ -37,11 +37,11 @@ void App::construire_ecran_analyse() {
         QPixmap App::*blanc;
         QPixmap App::*vert;
         int ligne;
-        void (App::*action)();
-        Mes_Boutons* App::*rouge;  // the busy twin, if any
-        QPixmap App::*icone_rouge;
-        const char* aide_rouge;
-        void (App::*action_rouge)();
+        void (App::*action)() = nullptr;
+        Mes_Boutons* App::*rouge = nullptr;  // the busy twin, if any
+        QPixmap App::*icone_rouge = nullptr;
+        const char* aide_rouge = nullptr;
+        void (App::*action_rouge)() = nullptr;
     };
     static const Bouton menu[] = {
         {&App::label_retour_accueil, "Retour à l'accueil", &App::fleche_retour_accueil_fonce,
