@@ -24,12 +24,17 @@ constexpr double kClearAboveNoise = 10.0;
 // The region where the noise is measured: before the clap's peak, well clear
 // of its onset.
 constexpr double kRestBefore = 0.2, kRestGap = 0.02, kRestAfter = 0.3;
+// An event this loud, against the loudest, before it: the direct sound.
+constexpr double kAsLoud = 0.5;
 // The onset is looked for this far before the first loud sample.
 constexpr double kOnsetReach = 0.01;
 // Openings alike to this normalised correlation are aligned by correlation.
 constexpr double kSameShape = 0.9;
 // The later arrival needs this much recording after it to be measured whole.
 constexpr double kTailNeeded = 0.005;
+// A clap whose first arrival is this close to the start may have begun before
+// it: the change point needs the rest before the onset.
+constexpr double kLeadNeeded = 0.001;
 // A single arrival this close to the end may have its twin after the end.
 constexpr double kLongestDelay = 0.04;
 
@@ -200,10 +205,13 @@ std::optional<Found> analyse_range(const float* s, std::int64_t count, std::ptrd
     if (!(peak > 1e-7)) return std::nullopt;
 
     // The noise where the signal rests before the clap; after it when there is
-    // too little before (a clap at the very start).
+    // too little before: a clap at the very start, or one out of digital
+    // silence, whose own opening would be most of what is live there.
     const std::int64_t enough = frames_of(0.005, rate, 64);
-    auto [sigma, n] =
-        noise_in(f.channel, p - frames_of(kRestBefore, rate), p - frames_of(kRestGap, rate));
+    const std::int64_t rest_from = std::max(lo, p - frames_of(kRestBefore, rate));
+    const std::int64_t rest_to = p - frames_of(kRestGap, rate);
+    auto [sigma, n] = noise_in(f.channel, rest_from, rest_to);
+    if (2 * n < rest_to - rest_from) n = 0;
     if (n < enough) {
         if (lo > 0 || hi < count) {
             whole = true;
@@ -213,11 +221,31 @@ std::optional<Found> analyse_range(const float* s, std::int64_t count, std::ptrd
     }
     if (peak < kClearAboveNoise * sigma) return std::nullopt;
 
-    // The first loud sample, then the change point before it.
+    // The first loud sample, then the change point before it. The loudest
+    // sample is most often in the clap's first milliseconds. Clipping flattens
+    // the direct sound and its reflections to one level, and the loudest can
+    // then be a reflection tens of milliseconds later: the direct sound is the
+    // first event about as loud within the rest before the peak. When the clap
+    // is still loud where the search starts, its loud stretch is followed back
+    // to where it began.
     const double threshold = std::max(6.0 * sigma, 0.1 * peak);
+    const std::int64_t reach = frames_of(kOnsetReach, rate);
+    auto loud_in = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t i = from; i < to; ++i)
+            if (std::abs(y[i]) > threshold) return true;
+        return false;
+    };
     std::int64_t crossing = std::max<std::int64_t>(lo, p - frames_of(kRestGap, rate));
+    for (std::int64_t i = std::max<std::int64_t>(lo, p - frames_of(kRestBefore, rate));
+         i < crossing; ++i)
+        if (std::abs(y[i]) > std::max(kAsLoud * peak, threshold)) {
+            crossing = i;
+            break;
+        }
+    while (crossing > lo && loud_in(std::max(lo, crossing - reach), crossing))
+        crossing = std::max(lo, crossing - reach);
     while (crossing < p && std::abs(y[crossing]) <= threshold) ++crossing;
-    const std::int64_t w0 = std::max<std::int64_t>(lo, crossing - frames_of(kOnsetReach, rate));
+    const std::int64_t w0 = std::max<std::int64_t>(lo, crossing - reach);
     const std::int64_t w1 = std::min(hi, crossing + frames_of(0.0002, rate, 2) + 1);
     const double floor = 1e-6 * sigma * sigma + 1e-14 * peak * peak + 1e-30;
     f.onset = {change_point(y, w0, w1, floor), peak, sigma};
@@ -358,6 +386,8 @@ ArrivalReport find_arrivals(const std::vector<float>& interleaved, std::int64_t 
     r.has_arrivals = true;
     if (r.arrivals.last() > count - frames_of(kTailNeeded, rate))
         r.status = ArrivalStatus::second_cut;
+    else if (r.arrivals.first() < frames_of(kLeadNeeded, rate))
+        r.status = ArrivalStatus::first_cut;
     else if (onset[0] == onset[1])
         r.status = ArrivalStatus::simultaneous;
     else

@@ -23,14 +23,16 @@ enum class ArrivalStatus {
     found,         // both arrivals, the later one with enough recording after it
     simultaneous,  // both arrivals on the same frame: the channels hear it at once
     second_cut,    // the later arrival comes in the last milliseconds, or after the end
+    first_cut,     // the first arrival comes in the first millisecond: it may have begun before
     one_arrival,   // a clap on one channel only
     no_clap,       // nothing stands clearly above the noise
 };
 
 struct ArrivalReport {
     ArrivalStatus status = ArrivalStatus::no_clap;
-    // Both arrivals: for `found` and `simultaneous`, and for `second_cut` when the
-    // later onset lies inside the recording (then `has_arrivals`).
+    // Both arrivals: for `found`, `simultaneous` and `first_cut`, and for
+    // `second_cut` when the later onset lies inside the recording (then
+    // `has_arrivals`).
     Arrivals arrivals;
     bool has_arrivals = false;
 };

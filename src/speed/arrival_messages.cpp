@@ -12,6 +12,9 @@ const char* arrival_message(const ArrivalReport& report) {
         case ArrivalStatus::simultaneous:
             return "Le claquement est arrivé en même temps sur les deux micros (Δt = 0 s) : "
                    "vérifiez qu'ils sont branchés sur deux voies différentes.";
+        case ArrivalStatus::first_cut:
+            return "Le claquement arrive sur le premier micro dès le début de l'enregistrement : "
+                   "la sélection proposée peut être fausse. Recommencez en attendant « CLAP ! ».";
         case ArrivalStatus::second_cut:
             return report.has_arrivals
                        ? "Le claquement arrive sur le second micro à la fin de l'enregistrement : "

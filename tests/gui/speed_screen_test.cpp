@@ -352,6 +352,8 @@ TEST_F(Speed, ProposalSaysWhatItFound) {
         {kClipped | kDcOffset | kLeadingZeros, true, nullptr},
         {kDull | kReverb | kHum, true, nullptr},
         {kCutByEnd, true, "Le claquement arrive sur le second micro à la fin de l'enregistrement"},
+        {kCutByStart, true,
+         "Le claquement arrive sur le premier micro dès le début de l'enregistrement"},
         {kIdentical, false,
          "Le claquement est arrivé en même temps sur les deux micros (Δt = 0 s)"},
         {kOneMicrophone, false, "Le claquement n'a été détecté que par un seul micro."},
@@ -367,7 +369,8 @@ TEST_F(Speed, ProposalSaysWhatItFound) {
         ASSERT_FALSE(app->span_vitesse->isShown()) << nom;
         app->btn_proposer_selection->click();
         EXPECT_EQ(app->span_vitesse->isShown(), c.span) << nom;
-        if (c.span) {
+        // A clap begun before the kept frames: a span, where it can't be told.
+        if (c.span && !(c.conditions & kCutByStart)) {
             // Positions count from the app's first kept frame.
             const double premier =
                 double(std::min(r.arrival[0], r.arrival[1]) + r.start_rec - kStart);

@@ -83,8 +83,8 @@ double quantised(double v) {
 
 const char* clap_condition_name(unsigned index) {
     static const char* const names[kClapConditionCount] = {
-        "clipped", "dc",           "zeros",      "dull",      "late",          "reverb",
-        "hum",     "mostly-zeros", "cut-by-end", "identical", "one-microphone"};
+        "clipped", "dc",           "zeros",      "dull",      "late",           "reverb",
+        "hum",     "mostly-zeros", "cut-by-end", "identical", "one-microphone", "cut-by-start"};
     return index < kClapConditionCount ? names[index] : "?";
 }
 
@@ -102,6 +102,7 @@ ArrivalStatus ClapRecording::expected() const {
     if (conditions & kMostlyZeros) return ArrivalStatus::no_clap;
     if (conditions & kOneMicrophone) return ArrivalStatus::one_arrival;
     if (conditions & kCutByEnd) return ArrivalStatus::second_cut;
+    if (conditions & kCutByStart) return ArrivalStatus::first_cut;
     if (conditions & kIdentical) return ArrivalStatus::simultaneous;
     return ArrivalStatus::found;
 }
@@ -160,6 +161,21 @@ std::vector<ClapRecording> clap_recordings() {
             set.push_back(r);
         }
     }
+    // Seeds of their own, so that the recordings above stay as they were.
+    for (std::size_t ri = 0; ri < std::size(rates); ++ri)
+        for (const unsigned conditions :
+             {unsigned(kCutByStart), unsigned(kCutByStart | kClipped | kDcOffset)}) {
+            ClapRecording r;
+            r.conditions = conditions;
+            r.rate = rates[ri];
+            r.seed = seed++ + 1000;
+            r.start_rec = std::int64_t(0.0348 * r.rate);
+            r.kept = 2 * std::int64_t(r.rate);
+            r.delay = std::lround(2.9 * r.rate / 1000.0);
+            r.arrival[0] = -std::int64_t(0.0003 * r.rate);
+            r.arrival[1] = r.arrival[0] + r.delay;
+            set.push_back(r);
+        }
     return set;
 }
 

@@ -22,8 +22,9 @@ enum ClapCondition : unsigned {
     kCutByEnd = 1u << 8,        // the later arrival in the last 2 ms
     kIdentical = 1u << 9,       // both channels the same (delay 0)
     kOneMicrophone = 1u << 10,  // the far microphone hears only noise
+    kCutByStart = 1u << 11,     // the clap begins in the input's latency, before the kept frames
 };
-constexpr unsigned kClapConditionCount = 11;
+constexpr unsigned kClapConditionCount = 12;
 // Short name of condition bit `index` ("clipped", "dc"...).
 const char* clap_condition_name(unsigned index);
 // "clipped+dc+zeros", or "clean" for none.

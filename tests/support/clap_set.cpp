@@ -24,6 +24,8 @@ const char* status_text(ArrivalStatus s) {
             return "simultaneous";
         case ArrivalStatus::second_cut:
             return "second_cut";
+        case ArrivalStatus::first_cut:
+            return "first_cut";
         case ArrivalStatus::one_arrival:
             return "one_arrival";
         case ArrivalStatus::no_clap:
@@ -70,7 +72,7 @@ int table(unsigned reseed) {
                         (long long)a.arrivals.channel[0], (long long)a.arrivals.channel[1],
                         (long long)r.arrival[0], (long long)r.arrival[1], error);
         std::printf("\n");
-        if (!status_ok || (measured && !a.has_arrivals) || error > 1e6 * 2.0 / 48000.0) ++wrong;
+        if (!status_ok || (measured && (!a.has_arrivals || error > 1e6 * 2.0 / 48000.0))) ++wrong;
         if (measured && a.has_arrivals) rows.push_back({r.conditions, error});
     }
     std::printf("\nDelay errors in microseconds and in samples at 48 kHz:\n\n");

@@ -1,8 +1,9 @@
 #pragma once
 // A stereo recording of one hand clap, made up: a burst of noise that rises in
 // 0.2 ms and dies away in about 4 ms, reaching the right microphone `delay`
-// frames after the left one, with its own gain, one reflection 7 ms later
-// and a background of white noise.
+// frames after the left one, with its own gain, one reflection (7 ms later
+// unless told) and a background of white noise; a DC offset and clipping at
+// the input's full scale if asked.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,9 @@ struct ClapScene {
     double gain_left = 1.0, gain_right = 0.4;
     double noise = 0.002;  // standard deviation of the background
     double echo = 0.0;     // level of the reflection relative to the clap
+    double echo_ms = 7.0;  // the reflection's lag behind the clap
+    double dc = 0.0;       // offset of the input
+    double clip = 0.0;     // full scale: what lies beyond is flattened (0: nothing is)
 };
 
 inline std::vector<float> clap_burst(int rate, unsigned seed = 7) {
@@ -45,13 +49,16 @@ inline std::vector<float> stereo_clap(const ClapScene& s) {
             if (f >= 0 && f < frames) out[std::size_t(f * 2 + channel)] += float(gain * c[i]);
         }
     };
-    const std::int64_t echo_at = s.rate * 7 / 1000;
+    const auto echo_at = std::int64_t(s.rate * s.echo_ms / 1000.0);
     add(0, s.onset, s.gain_left);
     add(1, s.onset + s.delay, s.gain_right);
     add(0, s.onset + echo_at, s.gain_left * s.echo);
     add(1, s.onset + s.delay + echo_at + 31, s.gain_right * s.echo);
     std::mt19937 gen(3);
     std::normal_distribution<double> n(0.0, s.noise);
-    for (float& v : out) v += float(n(gen));
+    for (float& v : out) {
+        v += float(n(gen) + s.dc);
+        if (s.clip > 0.0) v = std::clamp(v, float(-s.clip), float(s.clip));
+    }
     return out;
 }

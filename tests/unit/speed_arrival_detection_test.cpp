@@ -64,6 +64,47 @@ TEST(SpeedArrivals, FindsBothArrivalsToOneSample) {
     }
 }
 
+// Clipping flattens the clap and a reflection to the same level, and the
+// loudest sample may then be the reflection's, tens of milliseconds later,
+// reaching the microphones with another delay than the clap's own.
+TEST(SpeedArrivals, ClippedClapWithALateReflectionAsLoud) {
+    for (const double echo_ms : {30.0, 45.0, 60.0})
+        for (const double dc : {0.0, 0.03}) {
+            Scene s;
+            s.echo = 0.9;
+            s.echo_ms = echo_ms;
+            s.dc = dc;
+            s.clip = 0.06;
+            s.gain_right = 0.5;
+            const ArrivalReport a = find_arrivals(record(s), 0, s.rate);
+            ASSERT_EQ(a.status, ArrivalStatus::found) << echo_ms << " ms, offset " << dc;
+            EXPECT_NEAR(double(a.arrivals.delay()), double(s.delay), 1.0)
+                << echo_ms << " ms, offset " << dc;
+            EXPECT_NEAR(double(a.arrivals.channel[0]), double(s.onset), s.rate * 0.0003)
+                << echo_ms << " ms, offset " << dc;
+        }
+}
+
+// A clap in the first millisecond kept may have begun before it (during the
+// input's latency, whose frames are dropped): its onset can't be told, and the
+// span is proposed with a warning.
+TEST(SpeedArrivals, AClapAtTheVeryStartIsSaid) {
+    struct Cas {
+        std::int64_t start_rec, onset;
+        ArrivalStatus expected;
+    };
+    for (const Cas& c :
+         {Cas{0, 0, ArrivalStatus::first_cut}, Cas{500, -100, ArrivalStatus::first_cut},
+          Cas{0, 20, ArrivalStatus::first_cut}, Cas{0, 100, ArrivalStatus::found}}) {
+        Scene s;
+        s.start_rec = c.start_rec;
+        s.onset = c.onset;
+        const ArrivalReport a = find_arrivals(record(s), s.start_rec, s.rate);
+        EXPECT_EQ(a.status, c.expected) << "clap at " << c.onset;
+        EXPECT_TRUE(a.has_arrivals) << "clap at " << c.onset;
+    }
+}
+
 TEST(SpeedArrivals, SameFrameOnBothIsSaid) {
     Scene s;
     s.delay = 0;
@@ -88,17 +129,25 @@ TEST(SpeedArrivals, NoClearClapIsNoArrival) {
 }
 
 // A clap in digital silence, with nothing else recorded: its first non-zero
-// frame is its arrival.
+// frame is its arrival. So it is when clipping makes a reflection as loud as
+// the clap: then the clap's own opening is all that is live before the peak.
 TEST(SpeedArrivals, ClapOutOfDigitalSilence) {
-    Scene s;
-    s.noise = 0.0;
-    const std::vector<float> frames = record(s);
-    std::int64_t first = 0;
-    while (frames[std::size_t(first * 2)] == 0.0f) ++first;
-    const ArrivalReport a = find_arrivals(frames, 0, s.rate);
-    ASSERT_EQ(a.status, ArrivalStatus::found);
-    EXPECT_EQ(a.arrivals.channel[0], first);
-    EXPECT_EQ(a.arrivals.delay(), s.delay);
+    for (const double echo_ms : {0.0, 25.0, 40.0}) {
+        Scene s;
+        s.noise = 0.0;
+        if (echo_ms > 0.0) {
+            s.echo = 0.9;
+            s.echo_ms = echo_ms;
+            s.clip = 0.06;
+        }
+        const std::vector<float> frames = record(s);
+        std::int64_t first = 0;
+        while (frames[std::size_t(first * 2)] == 0.0f) ++first;
+        const ArrivalReport a = find_arrivals(frames, 0, s.rate);
+        ASSERT_EQ(a.status, ArrivalStatus::found) << "reflection at " << echo_ms << " ms";
+        EXPECT_EQ(a.arrivals.channel[0], first) << "reflection at " << echo_ms << " ms";
+        EXPECT_EQ(a.arrivals.delay(), s.delay) << "reflection at " << echo_ms << " ms";
+    }
 }
 
 // The made-up classroom recordings: within 2 samples at 48 kHz (42 µs) of the
@@ -116,6 +165,8 @@ TEST_P(ClassroomClaps, DelayWithinTwoSamplesAt48kHz) {
         return;
     }
     ASSERT_EQ(a.has_arrivals, both_inside);
+    // A clap begun before the kept frames has no onset to measure.
+    if (r.expected() == ArrivalStatus::first_cut) return;
     const double error = double(a.arrivals.delay() - r.delay) / r.rate;
     EXPECT_LE(std::abs(error), 2.0 / 48000.0) << a.arrivals.delay() << " frames for " << r.delay;
     // The span starts where the first clap starts.
