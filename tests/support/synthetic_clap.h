@@ -55,9 +55,9 @@ inline std::vector<float> stereo_clap(const ClapScene& s) {
     add(0, s.onset + echo_at, s.gain_left * s.echo);
     add(1, s.onset + s.delay + echo_at + 31, s.gain_right * s.echo);
     std::mt19937 gen(3);
-    std::normal_distribution<double> n(0.0, s.noise);
+    std::normal_distribution<double> n(0.0, 1.0);  // (a deviation of 0 is not allowed)
     for (float& v : out) {
-        v += float(n(gen) + s.dc);
+        v += float(s.noise * n(gen) + s.dc);
         if (s.clip > 0.0) v = std::clamp(v, float(-s.clip), float(s.clip));
     }
     return out;
