@@ -235,9 +235,8 @@ std::optional<Found> analyse_range(const float* s, std::int64_t count, std::ptrd
             if (std::abs(y[i]) > threshold) return true;
         return false;
     };
-    std::int64_t crossing = std::max<std::int64_t>(lo, p - frames_of(kRestGap, rate));
-    for (std::int64_t i = std::max<std::int64_t>(lo, p - frames_of(kRestBefore, rate));
-         i < crossing; ++i)
+    std::int64_t crossing = std::max(lo, rest_to);
+    for (std::int64_t i = rest_from; i < crossing; ++i)
         if (std::abs(y[i]) > std::max(kAsLoud * peak, threshold)) {
             crossing = i;
             break;
