@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -231,6 +232,18 @@ private:
     std::thread warmer_;
 };
 
+// Whether the file's last byte can still be read. Some decoders (FLAC's)
+// end a stream early on a read error without a word, and a file that gave
+// fewer frames than its header claimed is then either cut short, which is
+// read as it is, or on a medium that fails or was taken away (a USB key
+// pulled out mid-read), which this tells.
+bool end_still_readable(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.seekg(-1, std::ios::end)) return false;
+    char last = 0;
+    return static_cast<bool>(file.get(last));
+}
+
 SoundFileData failure(SoundFileProblem problem, std::string why) {
     SoundFileData d;
     d.problem = problem;
@@ -391,6 +404,13 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
                 }
             }
         }
+        // A read error ends the stream as the end of the file would: the
+        // sound would then be shown cut short, as if whole.
+        if (sf_error(file.get()) == SF_ERR_SYSTEM)
+            return failure(SoundFileProblem::damaged, sf_strerror(file.get()));
+        const std::int64_t frames_read = static_cast<std::int64_t>(out.size()) / kept;
+        if ((!known_length || frames_read < info.frames) && !end_still_readable(path))
+            return failure(SoundFileProblem::damaged, "the file can no longer be read");
         if (out.empty()) {
             const int code = sf_error(file.get());
             if (code != SF_ERR_NO_ERROR)
@@ -399,7 +419,7 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         }
         // A header that claimed far more frames than were read leaves spare room.
         if (out.capacity() - out.size() > out.size() / 8) out.shrink_to_fit();
-        d.frames = static_cast<std::int64_t>(out.size()) / kept;
+        d.frames = frames_read;
         return d;
     } catch (const std::bad_alloc&) {
         return too_large(0, memory());

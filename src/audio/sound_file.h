@@ -62,7 +62,8 @@ using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
 // peak memory is about 8 bytes per frame plus one block. A file that can't be
 // opened or decoded, that is not a regular file (or a link to one: a FIFO
 // would block for good) or holds no frame, gives an error. A file shorter than
-// its header claims gives the frames that could be read. The memory is
+// its header claims gives the frames that could be read; a read error (a
+// failing medium, a USB key pulled out) gives an error. The memory is
 // checked before it is taken: a header count that the file is large enough
 // to hold is checked at once (and refused when the sound can't fit, before
 // anything is read); the samples then grow by what is really decoded, each
