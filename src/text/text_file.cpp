@@ -56,7 +56,12 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Through read(), which turns a read error into the stream's bad state:
+    // read through a stream buffer's iterators, the error is thrown instead.
+    std::string bytes;
+    char chunk[16384];
+    while (file.read(chunk, sizeof chunk), file.gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
     if (file.bad()) return std::nullopt;
     return bytes;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "audio/sound_file.h"
+#include "text/text_file.h"
 #include "unit/sound_file_test_files.h"
 
 namespace {
@@ -118,5 +119,24 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundFileReadError,
                                                   "flac"},
                                            Format{"Ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The settings and the library's list: a read error part way is no file,
+// neither the bytes before it nor an exception out of the reading.
+TEST(TextFileReadError, GivesNothing) {
+    TempDir dir;
+    const std::string path = dir.file("liste.txt");
+    write_bytes(path, std::string(100000, 'a'));
+    std::optional<std::string> bytes;
+    {
+        const FailingReads fault(path, 50000);
+        EXPECT_NO_THROW(bytes = read_file_bytes(path));
+    }
+    EXPECT_FALSE(bytes.has_value()) << bytes->size() << " bytes";
+    EXPECT_EQ(read_file_bytes(path)->size(), 100000u);
+}
 
 }  // namespace
