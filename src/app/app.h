@@ -533,7 +533,8 @@ private:
     QPointer<QProgressDialog> progression_chargement_;
     void ouvrir_progression_chargement(const std::shared_ptr<Chargement>& chargement);
     // Starts reading `chemin` on the loading task; `fin` runs on the main
-    // thread once the sound is drawn or the failure told. Null while busy.
+    // thread once the sound is drawn, the failure told or the reading
+    // cancelled. Null while busy.
     // With `apres`, a long sound (by its header) waits for it before reading.
     std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin,
                                                  std::shared_future<void> apres = {});
@@ -544,6 +545,9 @@ private:
     std::function<void()> fin_differee_;
     std::promise<void> fenetre_prete_;
     void fermer_progression_chargement();
+    void annuler_chargement();
+    // What the caller of the reading does at its end, however it ends.
+    std::function<void()> fin_lecture_;
     void fin_chargement(Chargement& chargement);
     std::unique_ptr<SpectrumTasks> calcul_spectre_;
     std::uint64_t generation_spectre_affichee_ = 0;

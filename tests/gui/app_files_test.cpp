@@ -188,6 +188,45 @@ INSTANTIATE_TEST_SUITE_P(Keys, LoadingKeys,
                                            Touche{"Escape", Qt::Key_Escape, true}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+// A reading that the system holds up (a failing USB key, a network folder
+// that no longer answers) never looks at its progress again: "Annuler" still
+// gives the window back at once, with the sound and title it had, and what
+// the reading gives when the system lets it go is dropped.
+TEST_F(Files, CancellingAReadingHeldUpByTheSystemGivesTheWindowBackAtOnce) {
+    std::promise<void> relache;
+    std::shared_future<void> systeme = relache.get_future().share();
+    auto revenue = std::make_shared<std::atomic<bool>>(false);
+    services.lire_fichier_son = [systeme, revenue](const std::string& chemin,
+                                                   const ReadProgress& p) {
+        if (!chemin.ends_with("cle_usb.wav")) return read_sound_file(chemin, p);
+        p(0.3);
+        systeme.wait();  // stuck in a read
+        SoundFileData lu = read_sound_file(chemin);
+        *revenue = true;
+        return lu;
+    };
+    demarrer();
+    app->affichage_analyse_onde_sonore();
+    ouvrir_ton();
+    const QString titre = app->intitule_signal;
+    ecrire_ton(dossier.file("cle_usb.wav"), 8000, 3.0);
+    fichier_a_ouvrir = QString::fromStdString(dossier.file("cle_usb.wav"));
+    app->ouvrir_fichier_audio();
+    ASSERT_TRUE(attendre_que([] { return fenetre_de_progression() != nullptr; }));
+
+    QTest::keyClick(fenetre_de_progression(), Qt::Key_Escape);
+    const bool rendue = attendre_que([&] {
+        return fenetre_de_progression() == nullptr && !app->commandes_bloquees() &&
+               !app->btn_ouvrir_rouge->isVisible();
+    });
+    relache.set_value();
+    EXPECT_TRUE(attendre_que([&] { return revenue->load(); }));
+    app->attendre_travaux();
+    EXPECT_TRUE(rendue);
+    EXPECT_EQ(app->nombre_echantillons(), 88200);
+    EXPECT_EQ(app->intitule_signal, titre);
+}
+
 // ---- The teacher's own settings and sounds ----
 
 // Points the user's configuration and data folders at temporary ones, under

@@ -106,10 +106,10 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
     // sound: a task does them while the window keeps repainting, and the
     // guarded commands wait for its end as for a playback.
     auto chargement = std::make_shared<Chargement>();
-    auto fini = [this, chargement, fin = std::move(fin)] {
+    auto fini = [this, chargement] {
         fermer_progression_chargement();
         fin_chargement(*chargement);
-        if (fin) fin();
+        if (auto fin = std::exchange(fin_lecture_, nullptr)) fin();
     };
     const bool lancee = tache_chargement_->start(
         [chargement, chemin = chemin.toStdString(), lire = services_.lire_fichier_son,
@@ -132,7 +132,7 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
                     lu.error = "not enough memory";
                 }
             }
-            // "Annuler" pressed while the sound was being prepared still counts.
+            // A stop asked while the sound was being prepared still counts.
             if (tache.stop_requested()) lu.cancelled = true;
         },
         // The reading started with the window may end before the window
@@ -143,7 +143,9 @@ std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
             else
                 fini();
         });
-    return lancee ? chargement : nullptr;
+    if (!lancee) return nullptr;
+    fin_lecture_ = std::move(fin);
+    return chargement;
 }
 
 bool App::suivre_lecture_initiale() {
@@ -184,8 +186,7 @@ void App::ouvrir_progression_chargement(const std::shared_ptr<Chargement>& charg
     progression->setAutoClose(false);
     progression->setAutoReset(false);
     progression->setValue(0);
-    connect(progression, &QProgressDialog::canceled, this,
-            [this] { tache_chargement_->request_stop(); });
+    connect(progression, &QProgressDialog::canceled, this, [this] { annuler_chargement(); });
     auto* minuterie = new QTimer(progression);
     connect(minuterie, &QTimer::timeout, progression, [progression, chargement] {
         const int pour_mille = static_cast<int>(chargement->fraction.load() * 1000);
@@ -194,6 +195,17 @@ void App::ouvrir_progression_chargement(const std::shared_ptr<Chargement>& charg
     });
     minuterie->start(50);
     progression_chargement_ = progression;
+}
+
+void App::annuler_chargement() {
+    // The window is given back at once: a reading held up in the system (a
+    // failing USB key, a network folder that no longer answers) would keep it
+    // waiting. The task is let go, asked to stop, and ends on its own thread
+    // whenever the system lets it; nothing it read is kept.
+    tache_chargement_->abandon();
+    fermer_progression_chargement();
+    intitule_signal = intitule_signal_charge_;
+    if (auto fin = std::exchange(fin_lecture_, nullptr)) fin();
 }
 
 void App::fermer_progression_chargement() {
