@@ -59,6 +59,9 @@ App::App(AppServices services, const QString& fichier_initial)
         services_.lire_fichier_son = [](const std::string& chemin, const ReadProgress& p) {
             return read_sound_file(chemin, p);
         };
+    if (!services_.ecrire_fichier_wav)
+        services_.ecrire_fichier_wav = [](const std::string& chemin, std::span<const double> s,
+                                          int rate) { return write_wav_16(chemin, s, rate); };
     if (!services_.choisir_fichier_a_ouvrir)
         services_.choisir_fichier_a_ouvrir = [](QWidget* parent, const QString& titre,
                                                 const QString& dossier, const QString& filtres) {
@@ -137,7 +140,7 @@ App::~App() {
     // process ends at once on closing.)
     calcul_spectre_.reset();
     for (auto* t : {&tache_un_micro_, &tache_lecture_, &tache_test_micro_, &tache_chargement_,
-                    &tache_sonotheque_})
+                    &tache_sonotheque_, &tache_sauvegarde_})
         t->reset();
     delete thread_enregistrement;
     thread_enregistrement = nullptr;
@@ -256,6 +259,13 @@ void App::fermer_application() {
     if (!reponse || *reponse != "Oui") return;
     // A recording still running ends with the program (asked, not waited for).
     if (tache_un_micro_->busy()) tache_un_micro_->request_stop();
+    // A WAV file being written is finished first, unless the user asks again:
+    // cut short, the file it replaces would stay as it was, and the new one
+    // would be lost without a word.
+    if (tache_sauvegarde_->busy() && !quitter_apres_sauvegarde_) {
+        quitter_apres_sauvegarde_ = true;
+        return;
+    }
     services_.terminer_processus(0);
 }
 

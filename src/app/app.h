@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ struct AppServices {
     std::chrono::milliseconds delai_signe_calcul_spectre{500};
     // Reads an audio file (on a thread of its own); by default read_sound_file.
     std::function<SoundFileData(const std::string&, const ReadProgress&)> lire_fichier_son;
+    // Writes samples as a 16-bit WAV file (on a thread of its own), true when
+    // the file is whole; by default write_wav_16.
+    std::function<bool(const std::string&, std::span<const double>, int)> ecrire_fichier_wav;
     // How microphone recordings are taken (stall delay, ...).
     RecorderOptions options_enregistrement;
 };
@@ -508,13 +512,16 @@ private:
     AppServices services_;
     // The tasks of the window (see TaskRunner): the one-microphone recording,
     // the playback, the device's questions, the reading of a sound file and of
-    // the library's list. The
+    // the library's list, the writing of a WAV file. The
     // acquisition's is thread_enregistrement, the spectra's calcul_spectre_.
     std::unique_ptr<TaskRunner> tache_un_micro_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_lecture_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_test_micro_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_chargement_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_sonotheque_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_sauvegarde_ = std::make_unique<TaskRunner>();
+    // "Oui" to quitting while a WAV file is written: the program ends with it.
+    bool quitter_apres_sauvegarde_ = false;
     // Asked while a round of the device task runs: served by the next one.
     struct TourAppareils;
     std::vector<std::function<void()>> suites_test_micro_;

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include <fstream>
+#include <future>
 
 #include "app_fixture.h"
 #include "audio/sound_file.h"
@@ -207,6 +208,7 @@ TEST_F(Audio, CsvAndWavOfAViewHoldTheSameSamples) {
         const std::string base = dossier.file("vue" + std::to_string(n++));
         fichier_a_enregistrer = QString::fromStdString(base + ".wav");
         app->btn_enregistrer->click();
+        app->attendre_travaux();
         const SoundFileData wav = read_sound_file(base + ".wav");
         const std::int64_t frames = wav.ok() ? wav.frames : 0;
         ASSERT_TRUE(app->toolbar_fig1->saveTo(QString::fromStdString(base + ".csv"),
@@ -230,6 +232,7 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     demarrer();
     app->affichage_analyse_onde_sonore();
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     EXPECT_EQ(dernier_message(), "Aucun signal sonore à enregistrer !");
     EXPECT_EQ(dialogues_ouverts, 0);
     fermer_boites();
@@ -238,6 +241,7 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     app->fig1->xAxis->setRange(0.5, 1.5);
     fichier_a_enregistrer = QString::fromStdString(dossier.file("partie"));
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     EXPECT_TRUE(boites_ouvertes().empty());
     EXPECT_FALSE(app->btn_enregistrer_rouge->isVisible());
     const SoundFileData lu = read_sound_file(dossier.file("partie.wav"));
@@ -251,6 +255,7 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     app->fig1->xAxis->setRange(5, 6);
     fichier_a_enregistrer = QString::fromStdString(dossier.file("vide.wav"));
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     EXPECT_EQ(read_sound_file(dossier.file("vide.wav")).ok(), false);  // no frame to read back
     EXPECT_TRUE(std::filesystem::exists(dossier.file("vide.wav")));
 
@@ -258,9 +263,86 @@ TEST_F(Audio, SavesTheVisiblePartAsWav) {
     const QString dossier_avant = app->chemin_enregistrer_sous;
     fichier_a_enregistrer.clear();
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     EXPECT_EQ(app->chemin_enregistrer_sous, dossier_avant);
     fichier_a_enregistrer = "/dossier/qui/n/existe/pas/son.wav";
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     EXPECT_EQ(dernier_message(), "Enregistrement du fichier audio impossible !");
     EXPECT_FALSE(app->btn_enregistrer_rouge->isVisible());
+}
+
+// A WAV file written where the system holds the writing up (a slow USB key,
+// a network folder that stops answering): the window keeps working
+// meanwhile, and a quit asked meanwhile ends the program once the file is
+// whole, not before; asked again, at once.
+namespace {
+
+class SlowWav : public Audio {
+protected:
+    void SetUp() override {
+        Audio::SetUp();
+        services.ecrire_fichier_wav = [this](const std::string& chemin, std::span<const double> s,
+                                             int rate) {
+            systeme.wait();
+            return write_wav_16(chemin, s, rate);
+        };
+    }
+    void TearDown() override {
+        if (!relache_) relacher();
+        Audio::TearDown();
+    }
+    void relacher() {
+        relache_ = true;
+        relache.set_value();
+    }
+    void enregistrer_lentement() {
+        demarrer();
+        app->affichage_analyse_onde_sonore();
+        ouvrir_ton(2.0, 44100);
+        fichier_a_enregistrer = QString::fromStdString(dossier.file("cle_usb.wav"));
+        app->btn_enregistrer->click();  // returns while the file is written
+    }
+    std::promise<void> relache;
+    std::shared_future<void> systeme = relache.get_future().share();
+    bool relache_ = false;
+};
+
+}  // namespace
+
+TEST_F(SlowWav, TheWindowKeepsWorkingWhileTheFileIsWritten) {
+    enregistrer_lentement();
+    EXPECT_TRUE(app->btn_enregistrer_rouge->isVisible());
+    app->btn_spectre->click();
+    EXPECT_TRUE(app->spectre_frequence);
+    app->btn_enregistrer->click();  // one file at a time
+    relacher();
+    app->attendre_travaux();
+    EXPECT_FALSE(app->btn_enregistrer_rouge->isVisible());
+    EXPECT_TRUE(boites_ouvertes().empty());
+    EXPECT_EQ(read_sound_file(dossier.file("cle_usb.wav")).frames, 88200);
+}
+
+TEST_F(SlowWav, AQuitWaitsForTheFileUnlessAskedAgain) {
+    enregistrer_lentement();
+    repondre_prochaine_boite("Oui");
+    app->close();
+    EXPECT_FALSE(statut_fin.has_value());
+    relacher();
+    app->attendre_travaux();
+    ASSERT_TRUE(statut_fin.has_value());
+    EXPECT_EQ(read_sound_file(dossier.file("cle_usb.wav")).frames, 88200);
+
+    statut_fin.reset();
+    relache = {};
+    systeme = relache.get_future().share();
+    relache_ = false;
+    fichier_a_enregistrer = QString::fromStdString(dossier.file("encore.wav"));
+    app->btn_enregistrer->click();
+    repondre_prochaine_boite("Oui");
+    app->close();
+    EXPECT_FALSE(statut_fin.has_value());
+    repondre_prochaine_boite("Oui");
+    app->close();
+    EXPECT_TRUE(statut_fin.has_value());
 }

@@ -54,6 +54,7 @@ TEST_P(WavOnAFailingDisk, SaysSoAndKeepsTheOldFile) {
     fichier_a_enregistrer = QString::fromStdString(ancien);
     lieu.arm();
     app->btn_enregistrer->click();
+    app->attendre_travaux();
     lieu.disarm();
     ASSERT_EQ(boites_ouvertes().size(), 1u);
     EXPECT_EQ(boites_ouvertes().back()->spec().texte,

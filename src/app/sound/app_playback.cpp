@@ -62,7 +62,7 @@ void App::stop_lecture() {
 }
 
 void App::sauvegarder_signal_wav() {
-    if (commandes_bloquees()) return;
+    if (commandes_bloquees() || tache_sauvegarde_->busy()) return;
     if (nombre_echantillons() <= 1) {
         afficher_message(this, boites::aucun_signal_a_enregistrer());
         return;
@@ -72,22 +72,39 @@ void App::sauvegarder_signal_wav() {
         this, "Enregistrer un fichier audio sous...", chemin_enregistrer_sous,
         "Fichiers audio (*.wav);;Tous les fichiers (*.*)");
     // A cancelled dialog keeps the folder remembered before.
-    if (!reponse.isEmpty()) {
-        const QString chemin = avec_extension_wav(reponse);
-        chemin_enregistrer_sous = QFileInfo(chemin).absolutePath();
-        const QCPRange vue = fig1->xAxis->range();
-        const SampleRange r =
-            playback_sample_range(vue.lower, vue.upper, nombre_echantillons(), samplerate);
-        const std::span<const double> partie(data->data() + r.first, size_t(r.count()));
-        if (!write_wav_16(chemin.toStdString(), partie, samplerate))
-            afficher_message(this, boites::ecriture_fichier_impossible());
+    if (reponse.isEmpty()) {
+        btn_enregistrer_rouge->retirer_de_grille();
+        return;
     }
-    btn_enregistrer_rouge->retirer_de_grille();
+    const QString chemin = avec_extension_wav(reponse);
+    chemin_enregistrer_sous = QFileInfo(chemin).absolutePath();
+    const QCPRange vue = fig1->xAxis->range();
+    const SampleRange r =
+        playback_sample_range(vue.lower, vue.upper, nombre_echantillons(), samplerate);
+    // Written by a task: an hour of sound takes a second on a fast disk, half
+    // a minute on a USB key, and a folder that stops answering would hold the
+    // window for good. The samples of a Signal never change once drawn, so
+    // the task shares them.
+    auto ecrit = std::make_shared<bool>(false);
+    const bool lancee = tache_sauvegarde_->start(
+        [echantillons = data, r, rate = samplerate, chemin = chemin.toStdString(), ecrit,
+         ecrire = services_.ecrire_fichier_wav](TaskRunner::Context&) {
+            const std::span<const double> partie(echantillons->data() + r.first, size_t(r.count()));
+            *ecrit = ecrire(chemin, partie, rate);
+        },
+        [this, ecrit] {
+            btn_enregistrer_rouge->retirer_de_grille();
+            if (*ecrit && quitter_apres_sauvegarde_) services_.terminer_processus(0);
+            // A failure is told, and a quit asked meanwhile waits for a new answer.
+            quitter_apres_sauvegarde_ = false;
+            if (!*ecrit) afficher_message(this, boites::ecriture_fichier_impossible());
+        });
+    if (!lancee) btn_enregistrer_rouge->retirer_de_grille();
 }
 
 void App::attendre_travaux() {
     for (TaskRunner* t : {tache_lecture_.get(), tache_un_micro_.get(), tache_test_micro_.get(),
-                          tache_chargement_.get()})
+                          tache_chargement_.get(), tache_sauvegarde_.get()})
         t->wait_idle();
     QCoreApplication::processEvents();
 }
