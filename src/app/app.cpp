@@ -140,7 +140,8 @@ App::~App() {
     // process ends at once on closing.)
     calcul_spectre_.reset();
     for (auto* t : {&tache_un_micro_, &tache_lecture_, &tache_test_micro_, &tache_chargement_,
-                    &tache_sonotheque_, &tache_sauvegarde_})
+                    &tache_sonotheque_, &tache_sauvegarde_, &tache_graphique_onde_,
+                    &tache_graphique_spectre_, &tache_graphique_vitesse_})
         t->reset();
     delete thread_enregistrement;
     thread_enregistrement = nullptr;
@@ -259,11 +260,11 @@ void App::fermer_application() {
     if (!reponse || *reponse != "Oui") return;
     // A recording still running ends with the program (asked, not waited for).
     if (tache_un_micro_->busy()) tache_un_micro_->request_stop();
-    // A WAV file being written is finished first, unless the user asks again:
+    // A file being written is finished first, unless the user asks again:
     // cut short, the file it replaces would stay as it was, and the new one
     // would be lost without a word.
-    if (tache_sauvegarde_->busy() && !quitter_apres_sauvegarde_) {
-        quitter_apres_sauvegarde_ = true;
+    if (fichier_en_ecriture() && !quitter_apres_ecriture_) {
+        quitter_apres_ecriture_ = true;
         return;
     }
     services_.terminer_processus(0);

@@ -519,9 +519,18 @@ private:
     std::unique_ptr<TaskRunner> tache_test_micro_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_chargement_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_sonotheque_ = std::make_unique<TaskRunner>();
+    // The files written: the WAV of the visible part, each graph's file.
     std::unique_ptr<TaskRunner> tache_sauvegarde_ = std::make_unique<TaskRunner>();
-    // "Oui" to quitting while a WAV file is written: the program ends with it.
-    bool quitter_apres_sauvegarde_ = false;
+    std::unique_ptr<TaskRunner> tache_graphique_onde_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_graphique_spectre_ = std::make_unique<TaskRunner>();
+    std::unique_ptr<TaskRunner> tache_graphique_vitesse_ = std::make_unique<TaskRunner>();
+    // The Save tool of `barre` writes its files with `tache`.
+    void ecrire_par_tache(NavigationToolbar* barre, TaskRunner& tache);
+    bool fichier_en_ecriture() const;
+    // "Oui" to quitting while a file is written: the program ends once every
+    // file is whole, unless one fails.
+    bool quitter_apres_ecriture_ = false;
+    void ecriture_finie(bool reussie);
     // Asked while a round of the device task runs: served by the next one.
     struct TourAppareils;
     std::vector<std::function<void()>> suites_test_micro_;

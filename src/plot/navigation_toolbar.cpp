@@ -210,6 +210,7 @@ void NavigationToolbar::setSaveFailedHandler(std::function<void(const QString&)>
 }
 
 void NavigationToolbar::save() {
+    if (m_saving) return;  // one file at a time
     const QStringList filters = plotFileFilters();
     QString selected = filters.front();
     QString path =
@@ -224,7 +225,37 @@ void NavigationToolbar::save() {
         path += plotFileSuffix(format);
     }
     m_saveDirectory = QFileInfo(path).absolutePath();
-    if (saveTo(path, format)) return;
+    if (isCsvFormat(format) && m_csvExporter) {
+        saveDone(path, m_csvExporter(path, csvFlavourOf(format)));
+        return;
+    }
+    FileJob job;
+    if (isCsvFormat(format)) {
+        QCPAbstractPlottable* source = m_csvSource;
+        if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
+        job = visibleCsvJob(m_plot, path, source, m_csvColumns, csvFlavourOf(format), m_csvVisible);
+    } else {
+        job = plotPictureJob(m_plot, path, format);
+    }
+    if (!job) {
+        saveDone(path, false);
+        return;
+    }
+    // The CSV of an hour of sound is gigabytes, and a folder may stop
+    // answering: the file is written away from the window when it can be.
+    m_saving = true;
+    action(Tool::Save)->setEnabled(false);
+    const QPointer<NavigationToolbar> self(this);
+    auto done = [self, path](bool ok) {
+        if (self) self->saveDone(path, ok);
+    };
+    if (!m_saveRunner || !m_saveRunner(job, done)) done(job());
+}
+
+void NavigationToolbar::saveDone(const QString& path, bool ok) {
+    m_saving = false;
+    action(Tool::Save)->setEnabled(true);
+    if (ok) return;
     if (m_saveFailed)
         m_saveFailed(path);
     else

@@ -78,6 +78,14 @@ public:
     QString saveDirectory() const { return m_saveDirectory; }
     // Called when a save chosen in the dialog fails (by default a message box).
     void setSaveFailedHandler(std::function<void(const QString& path)> handler);
+    // Where the Save tool's file is written: `run` runs the job away from the
+    // window's thread, then `done` with its result on it, and says false when
+    // it can't start. Without one, the file is written at once, here. A table
+    // of another shape (setCsvExporter) is always written here. The Save tool
+    // is disabled while its file is being written.
+    using SaveRunner = std::function<bool(FileJob job, std::function<void(bool ok)> done)>;
+    void setSaveRunner(SaveRunner run) { m_saveRunner = std::move(run); }
+    bool isSaving() const { return m_saving; }
 
 public slots:
     void home();
@@ -130,5 +138,8 @@ private:
     CsvExporter m_csvExporter;
     QString m_saveDirectory;
     std::function<void(const QString&)> m_saveFailed;
+    SaveRunner m_saveRunner;
+    bool m_saving = false;
+    void saveDone(const QString& path, bool ok);
     Qt::CursorShape m_cursor = Qt::ArrowCursor;
 };

@@ -182,36 +182,51 @@ bool writeCsvColumns(const QString& path, CsvFlavour flavour, const QStringList&
     return csv.commit();
 }
 
-bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
-                    const QStringList& columnNames, CsvFlavour flavour,
-                    const VisiblePoints& visiblePoints) {
-    if (!source || columnNames.size() != 2) return false;
+FileJob visibleCsvJob(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
+                      const QStringList& columnNames, CsvFlavour flavour,
+                      const VisiblePoints& visiblePoints) {
+    if (!source || columnNames.size() != 2) return {};
     const QCPRange visible = source->keyAxis() ? source->keyAxis()->range() : plot->xAxis->range();
     if (auto* waveform = qobject_cast<const WaveformPlottable*>(source)) {
-        CsvWriter csv(path, flavour);
-        if (!csv.open(columnNames)) return false;
         auto [first, end] = waveform->indexRange(visible.lower, visible.upper);
         ++end;
         if (visiblePoints)
             std::tie(first, end) =
                 visiblePoints(visible.lower, visible.upper, waveform->pointCount());
-        if (waveform->summary()) {
-            const std::vector<double>& v = *waveform->summary()->values();
-            first = std::max<int64_t>(first, 0);
-            end = std::min<int64_t>(end, waveform->pointCount());
-            for (int64_t i = first; i < end; ++i)
-                csv.row({waveform->grid().x(i), v[i] * waveform->valueScale()});
-        }
-        return csv.commit();
+        first = std::max<int64_t>(first, 0);
+        end = std::min<int64_t>(end, waveform->pointCount());
+        // The summary's values never change once drawn: the job shares them.
+        std::shared_ptr<const std::vector<double>> values;
+        if (waveform->summary()) values = waveform->summary()->values();
+        return [path, columnNames, flavour, values, grid = waveform->grid(),
+                scale = waveform->valueScale(), first, end] {
+            CsvWriter csv(path, flavour);
+            if (!csv.open(columnNames)) return false;
+            if (values)
+                for (int64_t i = first; i < end; ++i) csv.row({grid.x(i), (*values)[i] * scale});
+            return csv.commit();
+        };
     }
     if (auto* graph = qobject_cast<const QCPGraph*>(source)) {
-        CsvWriter csv(path, flavour);
-        if (!csv.open(columnNames)) return false;
+        // A graph's points may change in place: the visible ones are copied.
+        std::vector<std::pair<double, double>> points;
         const QSharedPointer<QCPGraphDataContainer> data = graph->data();
         for (auto it = data->findBegin(visible.lower, false);
              it != data->constEnd() && it->key <= visible.upper; ++it)
-            if (it->key >= visible.lower) csv.row({it->key, it->value});
-        return csv.commit();
+            if (it->key >= visible.lower) points.emplace_back(it->key, it->value);
+        return [path, columnNames, flavour, points = std::move(points)] {
+            CsvWriter csv(path, flavour);
+            if (!csv.open(columnNames)) return false;
+            for (const auto& [key, value] : points) csv.row({key, value});
+            return csv.commit();
+        };
     }
-    return false;
+    return {};
+}
+
+bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
+                    const QStringList& columnNames, CsvFlavour flavour,
+                    const VisiblePoints& visiblePoints) {
+    const FileJob job = visibleCsvJob(plot, path, source, columnNames, flavour, visiblePoints);
+    return job && job();
 }

@@ -103,3 +103,16 @@ using VisiblePoints =
 bool saveVisibleCsv(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
                     const QStringList& columnNames, CsvFlavour flavour,
                     const VisiblePoints& visible = {});
+
+// The writing of a graph's file, prepared on the window's thread and run on
+// any thread: what it writes was taken when it was made (a picture drawn, the
+// visible points' shared samples or a copy of them), and it touches no
+// widget. True when the file is whole.
+using FileJob = std::function<bool()>;
+// The picture of `plot` drawn now, written when the job runs.
+FileJob plotPictureJob(QCustomPlot* plot, const QString& path, PlotFileFormat format);
+// saveVisibleCsv's file, its points taken now and written when the job runs;
+// nothing when `source` is of another kind.
+FileJob visibleCsvJob(QCustomPlot* plot, const QString& path, const QCPAbstractPlottable* source,
+                      const QStringList& columnNames, CsvFlavour flavour,
+                      const VisiblePoints& visible = {});

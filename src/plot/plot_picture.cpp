@@ -17,18 +17,23 @@
 
 namespace {
 
-// Draws the picture with `draw` into memory (a graph's picture is small),
-// then writes it through a QSaveFile: the file appears only when every byte
-// was written and flushed. Qt's image and SVG writers don't report a device
-// that fails part way, and QSaveFile's commit alone misses a failure of the
-// last flush of its buffer: either would put a file cut short in place of
-// the old one.
-bool writeWhole(const QString& path, const std::function<bool(QIODevice&)>& draw) {
+// The picture drawn by `draw` into memory (a graph's picture is small);
+// empty when it could not be drawn.
+QByteArray drawn(const std::function<bool(QIODevice&)>& draw) {
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
-    if (!draw(picture)) return false;
+    if (!draw(picture)) return {};
     picture.close();
-    const QByteArray& bytes = picture.data();
+    return picture.data();
+}
+
+// Writes the picture through a QSaveFile: the file appears only when every
+// byte was written and flushed. Qt's image and SVG writers don't report a
+// device that fails part way, and QSaveFile's commit alone misses a failure
+// of the last flush of its buffer: either would put a file cut short in place
+// of the old one.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -87,19 +92,29 @@ bool writeSvg(QCustomPlot* plot, QIODevice& device) {
 
 }  // namespace
 
-bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat format) {
+FileJob plotPictureJob(QCustomPlot* plot, const QString& path, PlotFileFormat format) {
+    QByteArray bytes;
     switch (format) {
         case PlotFileFormat::Png:
-            return writeWhole(path, [&](QIODevice& d) { return writeRaster(plot, d, "png"); });
+            bytes = drawn([&](QIODevice& d) { return writeRaster(plot, d, "png"); });
+            break;
         case PlotFileFormat::Jpeg:
-            return writeWhole(path, [&](QIODevice& d) { return writeRaster(plot, d, "jpg"); });
+            bytes = drawn([&](QIODevice& d) { return writeRaster(plot, d, "jpg"); });
+            break;
         case PlotFileFormat::Pdf:
-            return writeWhole(path, [&](QIODevice& d) { return writePdf(plot, d); });
+            bytes = drawn([&](QIODevice& d) { return writePdf(plot, d); });
+            break;
         case PlotFileFormat::Svg:
-            return writeWhole(path, [&](QIODevice& d) { return writeSvg(plot, d); });
+            bytes = drawn([&](QIODevice& d) { return writeSvg(plot, d); });
+            break;
         case PlotFileFormat::CsvSpreadsheet:
         case PlotFileFormat::CsvStandard:
-            return false;
+            return {};
     }
-    return false;
+    return [path, bytes] { return writeWhole(path, bytes); };
+}
+
+bool savePlotPicture(QCustomPlot* plot, const QString& path, PlotFileFormat format) {
+    const FileJob job = plotPictureJob(plot, path, format);
+    return job && job();
 }

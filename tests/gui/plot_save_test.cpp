@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 
 #include "plot/navigation_toolbar.h"
 #include "plot/waveform_plottable.h"
@@ -264,5 +267,67 @@ TEST(PlotFileFormat, FromPathAndFilters) {
         EXPECT_TRUE(filters[i].contains("*" + plotFileSuffix(f))) << i;
     }
 }
+
+// The Save tool hands its file to a runner (a task of the program): the file
+// then holds what was shown when Save was pressed, whatever the graph shows
+// by the time it is written, and the tool waits for it.
+class SaveByRunner : public SaveTest, public ::testing::WithParamInterface<PlotFileFormat> {
+protected:
+    // Answers the save dialog with `name` each time one shows.
+    void answerDialogsWith(const QString& name) {
+        QObject::connect(&answer, &QTimer::timeout, [this, name] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                    ++dialogs;
+                    d->selectFile(name);
+                    static_cast<QDialog*>(d)->accept();
+                }
+        });
+        answer.start(10);
+    }
+    QTimer answer;
+    int dialogs = 0;
+};
+
+TEST_P(SaveByRunner, WritesWhatWasShownWhenSaveWasPressed) {
+    const PlotFileFormat format = GetParam();
+    const QString suffix = plotFileSuffix(format);
+    ASSERT_TRUE(toolbar->saveTo(path("reference") + suffix, format));
+
+    FileJob job;
+    std::function<void(bool)> done;
+    toolbar->setSaveRunner([&](FileJob j, std::function<void(bool)> d) {
+        job = std::move(j);
+        done = std::move(d);
+        return true;
+    });
+    answerDialogsWith(path("vue") + suffix);
+    toolbar->save();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(QFile::exists(path("vue") + suffix));
+    EXPECT_FALSE(toolbar->action(NavigationToolbar::Tool::Save)->isEnabled());
+    toolbar->save();  // one file at a time: no second dialog
+    EXPECT_EQ(dialogs, 1);
+
+    // The graph changes before the file is written, on another thread.
+    plot->xAxis->setRange(6.0, 9.5);
+    waveform->setSamples(std::make_shared<std::vector<double>>(1000, 0.5), 100.0);
+    plot->replot();
+    bool written = std::async(std::launch::async, job).get();
+    done(written);
+    answer.stop();
+
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(toolbar->action(NavigationToolbar::Tool::Save)->isEnabled());
+    QFile reference(path("reference") + suffix), saved(path("vue") + suffix);
+    ASSERT_TRUE(reference.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), reference.readAll());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveByRunner,
+                         ::testing::Values(PlotFileFormat::CsvSpreadsheet, PlotFileFormat::Png),
+                         [](const auto& info) {
+                             return info.param == PlotFileFormat::Png ? "Png" : "Csv";
+                         });
 
 }  // namespace

@@ -37,6 +37,8 @@ void App::construire_spectre() {
     fig2->yAxis->setRange(0, 1.1);
 
     toolbar_fig2 = new NavigationToolbar(fig2, frame_analyse_fig2);
+
+    ecrire_par_tache(toolbar_fig2, *tache_graphique_spectre_);
     toolbar_fig2->setObjectName("toolbar_fig2");
     toolbar_fig2->setCoordinateFormatter([](double, double) { return QString(); });
     toolbar_fig2->setCsvSource(signal_spectre, {"fréquence (Hz)", "amplitude"});

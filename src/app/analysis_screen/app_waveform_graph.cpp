@@ -32,6 +32,8 @@ void App::construire_graphiques_analyse() {
     fig1->yAxis->setRange(-1.2, 1.2);
 
     toolbar_fig1 = new NavigationToolbar(fig1, frame_analyse_fig1);
+
+    ecrire_par_tache(toolbar_fig1, *tache_graphique_onde_);
     toolbar_fig1->setObjectName("toolbar_fig1");
     coord_label = toolbar_fig1->readout();
     toolbar_fig1->setReadoutFont(police("Calibri", 14, true));

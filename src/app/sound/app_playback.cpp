@@ -94,17 +94,17 @@ void App::sauvegarder_signal_wav() {
         },
         [this, ecrit] {
             btn_enregistrer_rouge->retirer_de_grille();
-            if (*ecrit && quitter_apres_sauvegarde_) services_.terminer_processus(0);
-            // A failure is told, and a quit asked meanwhile waits for a new answer.
-            quitter_apres_sauvegarde_ = false;
             if (!*ecrit) afficher_message(this, boites::ecriture_fichier_impossible());
+            ecriture_finie(*ecrit);
         });
     if (!lancee) btn_enregistrer_rouge->retirer_de_grille();
 }
 
 void App::attendre_travaux() {
-    for (TaskRunner* t : {tache_lecture_.get(), tache_un_micro_.get(), tache_test_micro_.get(),
-                          tache_chargement_.get(), tache_sauvegarde_.get()})
+    for (TaskRunner* t :
+         {tache_lecture_.get(), tache_un_micro_.get(), tache_test_micro_.get(),
+          tache_chargement_.get(), tache_sauvegarde_.get(), tache_graphique_onde_.get(),
+          tache_graphique_spectre_.get(), tache_graphique_vitesse_.get()})
         t->wait_idle();
     QCoreApplication::processEvents();
 }

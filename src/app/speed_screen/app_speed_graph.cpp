@@ -78,6 +78,8 @@ void App::construire_graphique_vitesse() {
     fig_vitesse->yAxis->setRange(-1, 1);
 
     toolbar_fig_vitesse = new NavigationToolbar(fig_vitesse, frame_vitesse_fig);
+
+    ecrire_par_tache(toolbar_fig_vitesse, *tache_graphique_vitesse_);
     toolbar_fig_vitesse->setObjectName("toolbar_fig_vitesse");
     toolbar_fig_vitesse->setCoordinateFormatter([](double, double) { return QString(); });
     text_micro2 = new QLabel("Amplitude du micro 2 x", toolbar_fig_vitesse);
