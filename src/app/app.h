@@ -524,6 +524,10 @@ private:
     std::unique_ptr<TaskRunner> tache_graphique_onde_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_graphique_spectre_ = std::make_unique<TaskRunner>();
     std::unique_ptr<TaskRunner> tache_graphique_vitesse_ = std::make_unique<TaskRunner>();
+    // Runs `ecriture` with `tache`, then `fin` with its result on this thread
+    // (and a quit waiting for it); false when `tache` is busy.
+    bool ecrire_fichier(TaskRunner& tache, std::function<bool()> ecriture,
+                        std::function<void(bool)> fin);
     // The Save tool of `barre` writes its files with `tache`.
     void ecrire_par_tache(NavigationToolbar* barre, TaskRunner& tache);
     bool fichier_en_ecriture() const;

@@ -3,14 +3,20 @@
 #include "app/app.h"
 #include "plot/navigation_toolbar.h"
 
+bool App::ecrire_fichier(TaskRunner& tache, std::function<bool()> ecriture,
+                         std::function<void(bool)> fin) {
+    auto ecrit = std::make_shared<bool>(false);
+    return tache.start(
+        [ecriture = std::move(ecriture), ecrit](TaskRunner::Context&) { *ecrit = ecriture(); },
+        [this, ecrit, fin = std::move(fin)] {
+            fin(*ecrit);
+            ecriture_finie(*ecrit);
+        });
+}
+
 void App::ecrire_par_tache(NavigationToolbar* barre, TaskRunner& tache) {
     barre->setSaveRunner([this, &tache](FileJob job, std::function<void(bool)> fin) {
-        auto ecrit = std::make_shared<bool>(false);
-        return tache.start([job = std::move(job), ecrit](TaskRunner::Context&) { *ecrit = job(); },
-                           [this, ecrit, fin = std::move(fin)] {
-                               fin(*ecrit);
-                               ecriture_finie(*ecrit);
-                           });
+        return ecrire_fichier(tache, std::move(job), std::move(fin));
     });
 }
 

@@ -194,15 +194,17 @@ void NavigationToolbar::setCsvSource(QCPAbstractPlottable* source, const QString
     m_csvVisible = std::move(visible);
 }
 
+FileJob NavigationToolbar::fileJob(const QString& path, PlotFileFormat format) const {
+    if (!isCsvFormat(format)) return plotPictureJob(m_plot, path, format);
+    QCPAbstractPlottable* source = m_csvSource;
+    if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
+    return visibleCsvJob(m_plot, path, source, m_csvColumns, csvFlavourOf(format), m_csvVisible);
+}
+
 bool NavigationToolbar::saveTo(const QString& path, PlotFileFormat format) {
-    if (isCsvFormat(format)) {
-        if (m_csvExporter) return m_csvExporter(path, csvFlavourOf(format));
-        QCPAbstractPlottable* source = m_csvSource;
-        if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
-        return saveVisibleCsv(m_plot, path, source, m_csvColumns, csvFlavourOf(format),
-                              m_csvVisible);
-    }
-    return savePlotPicture(m_plot, path, format);
+    if (isCsvFormat(format) && m_csvExporter) return m_csvExporter(path, csvFlavourOf(format));
+    const FileJob job = fileJob(path, format);
+    return job && job();
 }
 
 void NavigationToolbar::setSaveFailedHandler(std::function<void(const QString&)> handler) {
@@ -229,14 +231,7 @@ void NavigationToolbar::save() {
         saveDone(path, m_csvExporter(path, csvFlavourOf(format)));
         return;
     }
-    FileJob job;
-    if (isCsvFormat(format)) {
-        QCPAbstractPlottable* source = m_csvSource;
-        if (!source && m_plot->plottableCount() > 0) source = m_plot->plottable(0);
-        job = visibleCsvJob(m_plot, path, source, m_csvColumns, csvFlavourOf(format), m_csvVisible);
-    } else {
-        job = plotPictureJob(m_plot, path, format);
-    }
+    const FileJob job = fileJob(path, format);
     if (!job) {
         saveDone(path, false);
         return;

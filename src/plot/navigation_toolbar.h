@@ -140,6 +140,8 @@ private:
     std::function<void(const QString&)> m_saveFailed;
     SaveRunner m_saveRunner;
     bool m_saving = false;
+    // The file's writing, what it holds taken now (not for setCsvExporter's tables).
+    FileJob fileJob(const QString& path, PlotFileFormat format) const;
     void saveDone(const QString& path, bool ok);
     Qt::CursorShape m_cursor = Qt::ArrowCursor;
 };

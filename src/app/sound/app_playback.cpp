@@ -85,17 +85,16 @@ void App::sauvegarder_signal_wav() {
     // a minute on a USB key, and a folder that stops answering would hold the
     // window for good. The samples of a Signal never change once drawn, so
     // the task shares them.
-    auto ecrit = std::make_shared<bool>(false);
-    const bool lancee = tache_sauvegarde_->start(
-        [echantillons = data, r, rate = samplerate, chemin = chemin.toStdString(), ecrit,
-         ecrire = services_.ecrire_fichier_wav](TaskRunner::Context&) {
+    const bool lancee = ecrire_fichier(
+        *tache_sauvegarde_,
+        [echantillons = data, r, rate = samplerate, chemin = chemin.toStdString(),
+         ecrire = services_.ecrire_fichier_wav] {
             const std::span<const double> partie(echantillons->data() + r.first, size_t(r.count()));
-            *ecrit = ecrire(chemin, partie, rate);
+            return ecrire(chemin, partie, rate);
         },
-        [this, ecrit] {
+        [this](bool ecrit) {
             btn_enregistrer_rouge->retirer_de_grille();
-            if (!*ecrit) afficher_message(this, boites::ecriture_fichier_impossible());
-            ecriture_finie(*ecrit);
+            if (!ecrit) afficher_message(this, boites::ecriture_fichier_impossible());
         });
     if (!lancee) btn_enregistrer_rouge->retirer_de_grille();
 }
