@@ -3,13 +3,13 @@
 // the span between the two arrivals and for `vel_turi --delai`. No widget, no
 // device.
 //
-// Made for what a classroom records: DC offsets and mains hum (taken out by a
-// high-pass well below the clap's band before anything is measured), runs of
-// exact zeros that some inputs deliver before their first real block (skipped:
-// they are neither noise nor signal), clipping, a far microphone that is
-// quieter and duller than the near one, and each microphone in its own room.
+// Made for what a classroom records, at whatever rate the input was opened
+// (a sound server resamples a card's 48 kHz to 192 or 384 kHz): DC offsets
+// and mains hum, runs of exact zeros that some inputs deliver before their
+// first real block, clipping, a far microphone that is quieter, duller or
+// louder than the near one, each microphone in its own room, echoes, a click
+// on one channel, a voice before the clap, a second clap.
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 struct Arrivals {
@@ -26,6 +26,7 @@ enum class ArrivalStatus {
     first_cut,     // the first arrival comes in the first millisecond: it may have begun before
     one_arrival,   // a clap on one channel only
     no_clap,       // nothing stands clearly above the noise
+    channels_disagree,  // each channel heard something, but not one same clap
 };
 
 struct ArrivalReport {
@@ -35,21 +36,18 @@ struct ArrivalReport {
     // `has_arrivals`).
     Arrivals arrivals;
     bool has_arrivals = false;
+    // A second clap was heard after the one measured.
+    bool second_clap = false;
 };
 
-// Where a clap's onset in one channel can be looked for, and the level it must
-// stand above. Nothing when the channel holds no clear clap.
-struct ChannelOnset {
-    std::int64_t onset = 0;  // first frame of the clap
-    double peak = 0.0;       // the clap's largest filtered value
-    double noise = 0.0;      // noise standard deviation before it
-};
-std::optional<ChannelOnset> find_onset(const float* samples, std::int64_t count,
-                                       std::ptrdiff_t stride, int rate);
+// No sound card records faster than this: a file whose header claims more is
+// damaged (a flipped bit in its rate).
+constexpr int kHighestRecordingRate = 1'000'000;
 
 // Arrivals in both channels of interleaved stereo frames, kept frames from
-// `start_rec` on. Each channel's onset is found on its own, as the change point
-// of its filtered signal; when the two openings have the same shape, their
-// delay is settled by cross-correlating them, otherwise the onsets are kept.
+// `start_rec` on, at `rate` Hz (any rate: the cost follows the frames). The
+// clap is the first sound that both channels heard; the later arrival is the
+// earlier one plus the delay between the two openings (see the steps at the
+// top of arrival_detection.cpp).
 ArrivalReport find_arrivals(const std::vector<float>& interleaved, std::int64_t start_rec,
                             int rate);

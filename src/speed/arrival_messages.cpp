@@ -1,11 +1,19 @@
 #include "speed/arrival_messages.h"
 
+namespace {
+constexpr const char* kSecondClap =
+    "Un second claquement a été entendu : la sélection proposée porte sur le premier.";
+}  // namespace
+
 const char* arrival_message(const ArrivalReport& report) {
     switch (report.status) {
         case ArrivalStatus::found:
-            return nullptr;
+            return report.second_clap ? kSecondClap : nullptr;
         case ArrivalStatus::no_clap:
             return "Aucun claquement n'a été détecté.";
+        case ArrivalStatus::channels_disagree:
+            return "Les deux micros n'ont pas entendu le même claquement : aucune sélection "
+                   "n'est proposée. Recommencez en frappant une seule fois dans les mains.";
         case ArrivalStatus::one_arrival:
             return "Le claquement n'a été détecté que par un seul micro. Vérifiez que les deux "
                    "micros sont bien branchés, puis recommencez.";
