@@ -1,6 +1,6 @@
 // The made-up clap recordings outside the tests:
 //   clap_set table [N]   runs the arrival detector on every recording and prints
-//                        its delay errors, largest and median, per condition
+//                        its largest delay error per condition and rate
 //                        (N: other seeds, each recording's seed plus N)
 //   clap_set write DIR   writes every recording as a stereo WAV file (32-bit
 //                        float) into DIR, with truth.csv: what each one holds
@@ -30,27 +30,39 @@ const char* status_text(ArrivalStatus s) {
             return "one_arrival";
         case ArrivalStatus::no_clap:
             return "no_clap";
+        case ArrivalStatus::channels_disagree:
+            return "channels_disagree";
     }
     return "?";
 }
 
+constexpr int kRates[] = {44100, 48000, 96000, 192000, 384000};
+constexpr double kGoalUs = 1e6 * 2.0 / 48000.0;
+
 struct Row {
     unsigned conditions;
+    int rate;
     double error_us;  // |measured - true delay|
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+// The largest error of the rows that pass `keep`, or a dash when none does.
+template <class Keep>
+std::string largest(const std::vector<Row>& rows, Keep keep) {
+    double e = -1.0;
+    for (const Row& r : rows)
+        if (keep(r)) e = std::max(e, r.error_us);
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", e);
+    return e < 0.0 ? "-" : text;
 }
 
-void print_line(const char* name, const std::vector<double>& e) {
-    if (e.empty()) return;
-    const double largest = *std::max_element(e.begin(), e.end());
-    const double mid = median(e);
-    std::printf("| %-16s | %5zu | %9.1f | %6.2f | %9.1f | %6.2f |\n", name, e.size(), largest,
-                largest * 0.048, mid, mid * 0.048);
+void print_line(const std::string& name, const std::vector<Row>& rows, auto in_line) {
+    std::printf("| %-16s |", name.c_str());
+    for (const int rate : kRates)
+        std::printf(" %7s |", largest(rows, [&](const Row& r) {
+                                  return in_line(r) && r.rate == rate;
+                              }).c_str());
+    std::printf(" %7s |\n", largest(rows, in_line).c_str());
 }
 
 int table(unsigned reseed) {
@@ -59,38 +71,37 @@ int table(unsigned reseed) {
     for (ClapRecording r : clap_recordings()) {
         r.seed += reseed;
         const ArrivalReport a = find_arrivals(render_clap(r), r.start_rec, r.rate);
-        const bool status_ok = a.status == r.expected();
+        const bool status_ok = a.status == r.expected() && a.second_clap == r.second_clap();
         double error = 0.0;
-        if (a.has_arrivals) error = 1e6 * std::abs(double(a.arrivals.delay() - r.delay)) / r.rate;
+        if (a.has_arrivals) error = 1e6 * std::abs(double(a.arrivals.delay()) / r.rate - r.delay_s);
         const bool measured = r.expected() == ArrivalStatus::found ||
                               r.expected() == ArrivalStatus::simultaneous ||
                               r.expected() == ArrivalStatus::second_cut;
-        std::printf("%-58s %-12s %s", r.name().c_str(), status_text(a.status),
+        std::printf("%-72s %-12s%s %s", r.name().c_str(), status_text(a.status),
+                    a.second_clap ? " (second clap)" : "",
                     status_ok ? "" : "(expected another answer) ");
         if (a.has_arrivals)
-            std::printf("arrivals %lld %lld (true %lld %lld) error %.1f us",
+            std::printf("arrivals %lld %lld (true %.1f %.1f) error %.1f us, onset %+.1f us",
                         (long long)a.arrivals.channel[0], (long long)a.arrivals.channel[1],
-                        (long long)r.arrival[0], (long long)r.arrival[1], error);
+                        r.arrival_s[0] * r.rate, r.arrival_s[1] * r.rate, error,
+                        1e6 * (double(a.arrivals.first()) / r.rate -
+                               std::min(r.arrival_s[0], r.arrival_s[1])));
         std::printf("\n");
-        if (!status_ok || (measured && (!a.has_arrivals || error > 1e6 * 2.0 / 48000.0))) ++wrong;
-        if (measured && a.has_arrivals) rows.push_back({r.conditions, error});
+        if (!status_ok || (measured && (!a.has_arrivals || error > kGoalUs))) ++wrong;
+        if (measured && a.has_arrivals) rows.push_back({r.conditions, r.rate, error});
     }
-    std::printf("\nDelay errors in microseconds and in samples at 48 kHz:\n\n");
-    std::printf("| condition        | cases | largest µs | at 48k | median µs | at 48k |\n");
-    std::printf("|------------------|-------|-----------|--------|-----------|--------|\n");
-    std::vector<double> all, clean;
-    for (const Row& r : rows) {
-        all.push_back(r.error_us);
-        if (r.conditions == 0) clean.push_back(r.error_us);
-    }
-    print_line("clean", clean);
-    for (unsigned i = 0; i < kClapConditionCount; ++i) {
-        std::vector<double> e;
-        for (const Row& r : rows)
-            if (r.conditions & (1u << i)) e.push_back(r.error_us);
-        print_line(clap_condition_name(i), e);
-    }
-    print_line("all", all);
+    std::printf("\nLargest delay error in microseconds, per condition and rate (goal %.1f):\n\n",
+                kGoalUs);
+    std::printf("| condition        |");
+    for (const int rate : kRates) std::printf(" %7d |", rate);
+    std::printf("     all |\n|------------------|");
+    for (std::size_t i = 0; i <= std::size(kRates); ++i) std::printf("---------|");
+    std::printf("\n");
+    print_line("clean", rows, [](const Row& r) { return r.conditions == 0; });
+    for (unsigned i = 0; i < kClapConditionCount; ++i)
+        print_line(clap_condition_name(i), rows,
+                   [i](const Row& r) { return (r.conditions & (1u << i)) != 0; });
+    print_line("all", rows, [](const Row&) { return true; });
     std::printf("\n%d recording(s) outside the goal\n", wrong);
     return wrong == 0 ? 0 : 1;
 }
@@ -98,11 +109,13 @@ int table(unsigned reseed) {
 int write(const std::string& dir) {
     std::FILE* truth = std::fopen((dir + "/truth.csv").c_str(), "w");
     if (!truth) return 1;
-    std::fprintf(truth, "file,conditions,rate,arrival_left,arrival_right,delay_frames,expected\n");
+    std::fprintf(truth,
+                 "file,conditions,rate,made_at,arrival_left_s,arrival_right_s,delay_s,expected,"
+                 "second_clap\n");
     int index = 0;
     for (const ClapRecording& r : clap_recordings()) {
         char file[32];
-        std::snprintf(file, sizeof file, "clap_%02d.wav", index++);
+        std::snprintf(file, sizeof file, "clap_%03d.wav", index++);
         const std::vector<float> frames = render_clap(r);
         SF_INFO info{};
         info.samplerate = r.rate;
@@ -112,11 +125,12 @@ int write(const std::string& dir) {
         if (!f) return 1;
         sf_writef_float(f, frames.data(), sf_count_t(frames.size() / 2));
         sf_close(f);
-        // Arrivals counted from the file's first frame.
-        std::fprintf(
-            truth, "%s,%s,%d,%lld,%lld,%lld,%s\n", file, clap_conditions_text(r.conditions).c_str(),
-            r.rate, (long long)(r.start_rec + r.arrival[0]),
-            (long long)(r.start_rec + r.arrival[1]), (long long)r.delay, status_text(r.expected()));
+        // Arrivals in seconds from the file's first frame.
+        const double start = double(r.start_rec) / r.rate;
+        std::fprintf(truth, "%s,%s,%d,%d,%.9f,%.9f,%.9f,%s,%d\n", file,
+                     clap_conditions_text(r.conditions).c_str(), r.rate, r.made_at,
+                     start + r.arrival_s[0], start + r.arrival_s[1], r.delay_s,
+                     status_text(r.expected()), r.second_clap() ? 1 : 0);
     }
     std::fclose(truth);
     return 0;

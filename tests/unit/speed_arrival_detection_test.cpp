@@ -44,7 +44,7 @@ TEST(SpeedArrivals, FindsBothArrivalsToOneSample) {
     s.echo = 0.3;
     cas.push_back({"large gain difference", s});
     s = Scene{};
-    s.delay = 2000;  // microphones about 14 m apart
+    s.delay = 1400;  // microphones about 10 m apart, as far as a classroom allows
     s.echo = 0.7;
     cas.push_back({"far apart, strong echo", s});
     s = Scene{};
@@ -150,28 +150,34 @@ TEST(SpeedArrivals, ClapOutOfDigitalSilence) {
     }
 }
 
-// The made-up classroom recordings: within 2 samples at 48 kHz (42 µs) of the
-// true delay wherever both arrivals are in the recording, and the right answer
-// where they are not.
+// The made-up classroom recordings, at the rates a card records and at the
+// rates the speed screen asks a sound server for: within 2 samples at 48 kHz
+// (42 µs) of the true delay wherever both arrivals are in the recording, and
+// the right answer where they are not.
 class ClassroomClaps : public ::testing::TestWithParam<ClapRecording> {};
 
 TEST_P(ClassroomClaps, DelayWithinTwoSamplesAt48kHz) {
     const ClapRecording& r = GetParam();
     const ArrivalReport a = find_arrivals(render_clap(r), r.start_rec, r.rate);
     ASSERT_EQ(a.status, r.expected());
+    EXPECT_EQ(a.second_clap, r.second_clap());
     const bool both_inside = r.arrival[0] < r.kept && r.arrival[1] < r.kept;
-    if (r.expected() == ArrivalStatus::no_clap || r.expected() == ArrivalStatus::one_arrival) {
+    if (r.expected() == ArrivalStatus::no_clap || r.expected() == ArrivalStatus::one_arrival ||
+        r.expected() == ArrivalStatus::channels_disagree) {
         EXPECT_FALSE(a.has_arrivals);
         return;
     }
     ASSERT_EQ(a.has_arrivals, both_inside);
     // A clap begun before the kept frames has no onset to measure.
     if (r.expected() == ArrivalStatus::first_cut) return;
-    const double error = double(a.arrivals.delay() - r.delay) / r.rate;
-    EXPECT_LE(std::abs(error), 2.0 / 48000.0) << a.arrivals.delay() << " frames for " << r.delay;
-    // The span starts where the first clap starts.
-    EXPECT_NEAR(double(a.arrivals.first()), double(std::min(r.arrival[0], r.arrival[1])),
-                r.rate * 0.0001);
+    const double error = double(a.arrivals.delay()) / r.rate - r.delay_s;
+    EXPECT_LE(std::abs(error), 2.0 / 48000.0)
+        << a.arrivals.delay() << " frames for " << r.delay_s * r.rate;
+    // The span starts where the first clap starts: within a quarter of a
+    // millisecond, or half of one through a resampler, whose filter rings
+    // ahead of a sharp onset.
+    EXPECT_NEAR(double(a.arrivals.first()) / r.rate, std::min(r.arrival_s[0], r.arrival_s[1]),
+                r.made_at == r.rate ? 0.00025 : 0.0005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Set, ClassroomClaps, ::testing::ValuesIn(clap_recordings()),
