@@ -38,6 +38,13 @@ int run_delay(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
 
+    if (sound.samplerate > kHighestRecordingRate) {
+        err << "La fréquence d'échantillonnage du fichier (" << sound.samplerate
+            << " Hz) dépasse celle de toute carte son (1 MHz) : le fichier est sans doute "
+               "endommagé.\n";
+        return 1;
+    }
+
     // The samples as the acquisition holds them, Micro 2's mean taken out.
     if (!fits_in_available_memory(std::uint64_t(sound.samples->size()) * sizeof(float))) {
         err << "Mémoire insuffisante pour analyser ce fichier.\n";

@@ -13,6 +13,6 @@
 // later arrival is cut by the end of the file, or both arrive on the same
 // frame, the answer is printed all the same with the program's warning on
 // `err`. Returns 1 with the French message on `err` when FILE can't be read,
-// is not stereo, holds no clap or a clap on one channel only; 2 with a usage
-// line for bad arguments.
+// is not stereo, claims a rate above 1 MHz, holds no clap or a clap on one
+// channel only; 2 with a usage line for bad arguments.
 int run_delay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
