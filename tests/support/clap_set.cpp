@@ -2,8 +2,10 @@
 //   clap_set table [N]   runs the arrival detector on every recording and prints
 //                        its largest delay error per condition and rate
 //                        (N: other seeds, each recording's seed plus N)
-//   clap_set write DIR   writes every recording as a stereo WAV file (32-bit
-//                        float) into DIR, with truth.csv: what each one holds
+//   clap_set write DIR [RATE]
+//                        writes every recording (at RATE only, if given) as a
+//                        stereo WAV file (32-bit float) into DIR, with
+//                        truth.csv: what each one holds
 #include <sndfile.h>
 
 #include <algorithm>
@@ -106,7 +108,7 @@ int table(unsigned reseed) {
     return wrong == 0 ? 0 : 1;
 }
 
-int write(const std::string& dir) {
+int write(const std::string& dir, int only_rate) {
     std::FILE* truth = std::fopen((dir + "/truth.csv").c_str(), "w");
     if (!truth) return 1;
     std::fprintf(truth,
@@ -114,6 +116,10 @@ int write(const std::string& dir) {
                  "second_clap\n");
     int index = 0;
     for (const ClapRecording& r : clap_recordings()) {
+        if (only_rate && r.rate != only_rate) {
+            ++index;
+            continue;
+        }
         char file[32];
         std::snprintf(file, sizeof file, "clap_%03d.wav", index++);
         const std::vector<float> frames = render_clap(r);
@@ -141,7 +147,7 @@ int write(const std::string& dir) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "table") return table(argc > 2 ? unsigned(std::stoul(argv[2])) : 0u);
-    if (what == "write" && argc > 2) return write(argv[2]);
-    std::fprintf(stderr, "usage: clap_set table [N] | clap_set write DIR\n");
+    if (what == "write" && argc > 2) return write(argv[2], argc > 3 ? std::stoi(argv[3]) : 0);
+    std::fprintf(stderr, "usage: clap_set table [N] | clap_set write DIR [RATE]\n");
     return 2;
 }
