@@ -358,6 +358,11 @@ TEST_F(Speed, ProposalSaysWhatItFound) {
          "Le claquement est arrivé en même temps sur les deux micros (Δt = 0 s)"},
         {kOneMicrophone, false, "Le claquement n'a été détecté que par un seul micro."},
         {kMostlyZeros, false, "Aucun claquement n'a été détecté."},
+        {kClickBefore, true, nullptr},
+        {kVoice | kReverb | kHum, true, nullptr},
+        {kDoubleClap, true,
+         "Un second claquement a été entendu : la sélection proposée porte sur le premier."},
+        {kNotTheSame, false, "Les deux micros n'ont pas entendu le même claquement"},
     };
     for (const Cas& c : cas) {
         const ClapRecording r = clap_recording(c.conditions, kRate);

@@ -12,7 +12,9 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kKeptSeconds = 1.0;  // long enough for a clap, its echoes and a second one
+// Long enough for a clap, its echoes and a second one; a clap cut by the end
+// comes at the end of a whole acquisition's 2 s.
+constexpr double kKeptSeconds = 1.0, kAcquisitionSeconds = 2.0;
 constexpr double kLatency = 0.0348;   // frames dropped before the kept ones
 
 // y += a (x - y): a one-pole low-pass at `hz`.
@@ -200,14 +202,15 @@ ClapRecording make_recording(unsigned conditions, int rate, int made_at, double 
     r.start_rec = std::int64_t(std::llround(double(latency_made) * rate / made_at));
     const double start_s = double(latency_made) / made_at;
     const double shift_s = start_s - double(r.start_rec) / rate;  // rounding at `rate`
-    r.kept = std::int64_t(kKeptSeconds * rate);
+    const double kept_s = (conditions & kCutByEnd) ? kAcquisitionSeconds : kKeptSeconds;
+    r.kept = std::int64_t(kept_s * rate);
     r.delay_s = (conditions & kIdentical) ? 0.0 : delay_ms / 1000.0;
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     double first = 0.35 + 0.2 * u(gen);
-    if (conditions & kLate) first = kKeptSeconds - 0.2 + 0.1 * u(gen);
+    if (conditions & kLate) first = kept_s - 0.2 + 0.1 * u(gen);
     if (conditions & kVoice) first = 0.55 + 0.1 * u(gen);
-    if (conditions & kCutByEnd) first = kKeptSeconds - 0.002 - std::abs(r.delay_s);
+    if (conditions & kCutByEnd) first = kept_s - 0.002 - std::abs(r.delay_s);
     if (conditions & kCutByStart) first = -0.0003;
     r.arrival_s[0] = (r.delay_s >= 0 ? first : first - r.delay_s) + shift_s;
     r.arrival_s[1] = r.arrival_s[0] + r.delay_s;

@@ -2,7 +2,8 @@
 // Made-up stereo recordings of a hand clap heard by two microphones, as a
 // classroom records them: the test set of the arrival detector. Every
 // recording is deterministic (its own seed) and known to the microsecond: the
-// delay is a number of seconds, not of frames. A recording is made at 44.1,
+// delay is a number of seconds, not of frames. A recording keeps 1 s after the
+// input's latency (2 s, as an acquisition, when the clap is cut by its end). A recording is made at 44.1,
 // 48 or 96 kHz, quantised to 16 bits as a card does; at 192 and 384 kHz it
 // is one made at 44.1 or 48 kHz and brought to that rate by a band-limited
 // resampler, as the sound server does on the speed screen's path.
