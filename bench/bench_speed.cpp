@@ -14,6 +14,8 @@
 #include "app/app.h"
 #include "app/speed_screen/app_speed_traces.h"
 #include "plot/span_selector.h"
+#include "speed/arrival_detection.h"
+#include "support/clap_recordings.h"
 #include "support/fake_audio_device.h"
 
 namespace {
@@ -160,6 +162,31 @@ BENCHMARK(BM_speed_arrivals)
     ->Name("speed_arrivals")
     ->Arg(384000)
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The detector alone: on a classroom clap (each microphone in its own room,
+// with hum) made at 48 kHz and brought to the acquisition's rate by a
+// resampler as the sound server does; and on the 264 KB of a 48 kHz clap whose
+// header claims 80 MHz, which must cost what its frames cost.
+void BM_clap_arrivals(benchmark::State& state) {
+    const int rate = int(state.range(0));
+    std::vector<float> frames;
+    std::int64_t start_rec = 0;
+    if (rate <= 384000) {
+        ClapRecording r = clap_recording(kReverb | kHum, rate);
+        frames = render_clap(r);
+        start_rec = r.start_rec;
+    } else {
+        ClapScene s;
+        s.seconds = 1.4;  // 67,200 frames: 264 KB in 16 bits
+        frames = stereo_clap(s);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(find_arrivals(frames, start_rec, rate));
+}
+BENCHMARK(BM_clap_arrivals)
+    ->Name("clap_arrivals")
+    ->Arg(384000)
+    ->Arg(80000000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
