@@ -6,15 +6,18 @@
 //    and hertz on the band really present, and costs the same at 384 kHz as
 //    at 48 kHz. DC, hum and rumble go before anything is measured.
 // 2. The events (clap_events): in each channel, what jumps far above what the
-//    channel held just before and is loudest at once. A voice rises too
-//    slowly to be one; a click or a knock is one, of its channel only.
+//    channel held in the 20 ms before and is loudest at once. A voice rises
+//    too slowly to be one, and its next pitch pulse is no louder than the
+//    last; a click or a knock is one, of its channel only.
 // 3. The clap is the event both microphones heard: a pair of events, one per
-//    channel, at most 30 ms apart (10 m of air), whose openings are alike
-//    (opening_match: a correlation that looks at phase, in the band both
-//    recorded). Of the pairs loud enough to be a clap, the first is measured;
-//    a later one with the same delay is a second clap, told to the user.
-// 4. The delay is the lag of that correlation's peak, found between samples,
-//    allowing for a far microphone that hears through a low-pass.
+//    channel, at most 30 ms apart (10 m of air), whose openings' waveforms are
+//    alike at the lag where they line up (opening_match). Of the pairs loud
+//    enough to be a clap, the first is measured; a later one with the same
+//    delay is a second clap, told to the user.
+// 4. The delay is that lag: the peak of a correlation that looks at phase
+//    only, in the band both channels recorded above their noise, found
+//    between samples, and allowing for a far microphone that hears through a
+//    low-pass.
 // 5. The onsets: the clearer channel's onset is the change point of its band
 //    (or the first frame after digital silence); the other's is that onset
 //    plus the delay, so that the span and the delay agree.
@@ -113,14 +116,23 @@ std::int64_t onset_in_band(const ClapBand& band, const ClapEvent& e) {
 void drop_waking_input(const ClapBand (&band)[2], std::vector<ClapEvent> (&events)[2]) {
     const std::int64_t near = samples_in(0.0005, band[0].rate) + 1;
     const std::int64_t first = samples_in(0.0015, band[0].rate);
+    // The start of the live run that holds `i`, or -1.
+    auto run_start = [](const ClapBand& b, std::int64_t i) -> std::int64_t {
+        const auto it =
+            std::upper_bound(b.live.begin(), b.live.end(), i,
+                             [](std::int64_t v, const auto& run) { return v < run.first; });
+        return it == b.live.begin() || i >= std::prev(it)->second ? -1 : std::prev(it)->first;
+    };
     for (int k = 0; k < 2; ++k) {
         const ClapBand& other = band[1 - k];
         std::erase_if(events[k], [&](const ClapEvent& e) {
-            for (const auto& run : band[k].live)
-                if (run.first > 0 && e.at >= run.first && e.at - run.first <= first)
-                    for (const auto& o : other.live)
-                        if (std::abs(o.first - run.first) <= near) return true;
-            return false;
+            const std::int64_t start = run_start(band[k], e.at);
+            if (start <= 0 || e.at - start > first) return false;
+            // A run of the other channel begins near there too.
+            const auto it =
+                std::lower_bound(other.live.begin(), other.live.end(), start - near,
+                                 [](const auto& run, std::int64_t v) { return run.first < v; });
+            return it != other.live.end() && it->first <= start + near;
         });
     }
 }
