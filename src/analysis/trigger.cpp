@@ -9,7 +9,7 @@ namespace {
 // that the line through the recent crossings takes.
 constexpr std::size_t kRegressionCrossings = 8;
 // Half-width of the edge fit at most, in samples.
-constexpr std::int64_t kMaxEdgeHalfWidth = 64;
+constexpr std::int64_t kMaxEdgeHalfWidth = 256;
 // The part of the signal's half peak-to-peak around the level that counts
 // as the edge.
 constexpr double kEdgeBand = 0.6;
@@ -51,7 +51,7 @@ double refine_crossing(const float* x, std::int64_t c, double level, double half
     double t = double(c);
     if (c - 1 >= lo) {
         const double a = x[c - 1], b = x[c];
-        if (b > a) t = double(c - 1) + (level - a) / (b - a);
+        if (b > a) t = double(c - 1) + std::clamp((level - a) / (b - a), 0.0, 1.0);
     }
     // The edge: where the smoothed signal stays within a band about the
     // level, on both sides of the crossing.
@@ -77,9 +77,10 @@ double refine_crossing(const float* x, std::int64_t c, double level, double half
 }
 
 TriggerResult Trigger::find(const float* x, std::int64_t from, std::int64_t to,
-                            const TriggerSettings& settings) {
+                            const TriggerSettings& settings, std::int64_t available) {
     TriggerResult r;
     if (to <= 1 || from >= to) return r;
+    available = std::max(available, to);
     from = std::max<std::int64_t>(from, 1);
     double sum = 0, lowest = x[0], highest = x[0];
     std::int64_t counted = 0;
@@ -103,22 +104,33 @@ TriggerResult Trigger::find(const float* x, std::int64_t from, std::int64_t to,
     crossings_.clear();
     bool armed = false;
     const double arm = r.level - r.hysteresis;
+    std::int64_t first_any = -1, last_any = -1;
     for (std::int64_t i = 0; i < to; ++i) {
         const float v = x[i];
         if (v <= arm) {
             armed = true;
         } else if (armed && v >= r.level) {
             armed = false;
+            if (first_any < 0) first_any = i;
+            last_any = i;
             if (i >= from) crossings_.push_back(i);
         }
     }
     if (crossings_.empty()) return r;
+    // The automatic level again, over whole periods (from a crossing to
+    // another): the mean of a tone over a part of a period more would move
+    // the crossings of a low note by samples from frame to frame.
+    if (!settings.level && last_any > first_any) {
+        double whole = 0;
+        for (std::int64_t i = first_any; i < last_any; ++i) whole += x[i];
+        r.level = whole / double(last_any - first_any);
+    }
 
     // The newest few, each between samples.
     const std::size_t k = std::min(crossings_.size(), kRegressionCrossings);
     times_.clear();
     for (std::size_t j = crossings_.size() - k; j < crossings_.size(); ++j)
-        times_.push_back(refine_crossing(x, crossings_[j], r.level, half_range, 0, to));
+        times_.push_back(refine_crossing(x, crossings_[j], r.level, half_range, 0, available));
     double newest = times_.back();
     // At regular intervals (a periodic sound), the line through them places
     // the newest better than its own edge does.
@@ -141,7 +153,11 @@ TriggerResult Trigger::find(const float* x, std::int64_t from, std::int64_t to,
         }
         residual = std::sqrt(residual / n);
         const double on_line = start + period * double(k - 1);
-        if (period > 0 && residual < 1.0 && std::abs(on_line - newest) < 1.0) newest = on_line;
+        // Regular: the crossings stray from the line by a small part of the
+        // period (a wave that crosses twice a period alternates, and strays
+        // by a large part).
+        if (period > 0 && residual < 0.05 * period && std::abs(on_line - newest) < 4 * residual + 1)
+            newest = on_line;
     }
     r.position = newest;
     return r;

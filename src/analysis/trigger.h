@@ -34,10 +34,11 @@ class Trigger {
 public:
     // The latest rising crossing at or after `from` and before `to` in
     // x[0 .. to); the samples before `from` serve to arm it and, with those
-    // after, to set the automatic level and the hysteresis. Reuses its own
-    // arrays from call to call.
+    // after, to set the automatic level and the hysteresis. Samples up to
+    // `available` (at least `to`) may be read to place a crossing near `to`
+    // between samples. Reuses its own arrays from call to call.
     TriggerResult find(const float* x, std::int64_t from, std::int64_t to,
-                       const TriggerSettings& settings);
+                       const TriggerSettings& settings, std::int64_t available = 0);
 
 private:
     std::vector<std::int64_t> crossings_;

@@ -84,11 +84,15 @@ TEST(Trigger, AutomaticLevelIsTheMeanOfTheRecentSamples) {
 TEST(Trigger, NoisyToneStartsEveryFrameAtTheSamePhase) {
     // 440 Hz at 48 kHz with noise 20 dB below it: frames 60 times a second,
     // each looking at the last 50 ms, start within a sample of each other.
+    // A low note's edge is slower, so the noise moves it by more samples (the
+    // same small part of its period).
     struct Case {
         int rate;
         double f;
+        double samples;
     };
-    for (const Case c : {Case{48000, 440.0}, Case{44100, 440.0}, Case{48000, 123.4}}) {
+    for (const Case c : {Case{48000, 440.0, 1.0}, Case{44100, 440.0, 1.0},
+                         Case{48000, 1000.0, 1.0}, Case{48000, 123.4, 3.0}}) {
         const double amplitude = 0.5;
         const double noise_sd = amplitude / std::sqrt(2.0) / 10.0;  // SNR 20 dB
         const auto x = sine_with_noise(c.rate * 4, c.f, c.rate, amplitude, noise_sd, 7, 0.3);
@@ -97,7 +101,10 @@ TEST(Trigger, NoisyToneStartsEveryFrameAtTheSamePhase) {
         std::vector<double> phases;
         const std::int64_t span = c.rate / 20;
         for (std::int64_t to = 2 * span; to < std::int64_t(x.size()); to += c.rate / 60) {
-            const TriggerResult r = t.find(x.data() + (to - 2 * span), span, 2 * span, {});
+            // Samples after the search, as the frame's own, serve to place it.
+            const std::int64_t after = std::min<std::int64_t>(span, std::int64_t(x.size()) - to);
+            const TriggerResult r =
+                t.find(x.data() + (to - 2 * span), span, 2 * span, {}, 2 * span + after);
             ASSERT_TRUE(r.position);
             phases.push_back(std::fmod(double(to - 2 * span) + *r.position, period));
         }
@@ -107,7 +114,7 @@ TEST(Trigger, NoisyToneStartsEveryFrameAtTheSamePhase) {
             d = std::min(d, period - d);
             worst = std::max(worst, d);
         }
-        EXPECT_LT(worst, 1.0) << c.rate << " Hz, tone " << c.f;
+        EXPECT_LT(worst, c.samples) << c.rate << " Hz, tone " << c.f;
     }
 }
 
