@@ -54,20 +54,20 @@ TEST_F(LiveCaptureTest, LostFramesAndAFullRingBecomeSilenceOfTheirLength) {
     ASSERT_EQ(capture.start(device, 10000), std::nullopt);
     ASSERT_TRUE(device.deliver(std::vector<float>(10, 1.0f)));
     ASSERT_TRUE(device.deliver(std::vector<float>(5, 2.0f), 7));  // 7 lost before it
-    ASSERT_TRUE(device.deliver(std::vector<float>(16384, 3.0f)));  // finds the ring full
+    ASSERT_TRUE(device.deliver(std::vector<float>(16380, 3.0f)));  // finds the ring full
     capture.pull();
     ASSERT_TRUE(device.deliver(std::vector<float>(4, 4.0f)));  // after the silence owed
     capture.pull();
     EXPECT_EQ(capture.dropped_blocks(), 1);
-    EXPECT_EQ(capture.end(), 10 + 7 + 5 + 16384 + 4);
+    EXPECT_EQ(capture.end(), 10 + 7 + 5 + 16380 + 4);
     const float* h = capture.samples(0);
     EXPECT_EQ(h[9], 1.0f);
     EXPECT_EQ(h[10], 0.0f);
     EXPECT_EQ(h[16], 0.0f);
     EXPECT_EQ(h[17], 2.0f);
     EXPECT_EQ(h[22], 0.0f);
-    EXPECT_EQ(h[22 + 16383], 0.0f);
-    EXPECT_EQ(h[22 + 16384], 4.0f);
+    EXPECT_EQ(h[22 + 16379], 0.0f);
+    EXPECT_EQ(h[22 + 16380], 4.0f);
 }
 
 TEST_F(LiveCaptureTest, TellsWhenEachSampleWasCaptured) {
