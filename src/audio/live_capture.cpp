@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/memory.h"
+
 namespace {
 
 constexpr std::size_t kStampSlots = 1024;
@@ -41,6 +43,8 @@ AudioError LiveCapture::start(AudioDevice& device, int rate) {
     if (rate <= 0) return "invalid sample rate";
     // All the memory of the capture, taken here and only here (see
     // memory_bytes): the callback and the reader never allocate.
+    if (!fits_in_available_memory(memory_bytes(rate, options_)))
+        return "not enough memory for the live view";
     try {
         capacity_ = history_frames(rate, options_);
         history_ = std::make_unique<float[]>(2 * capacity_);
