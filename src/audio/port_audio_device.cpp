@@ -271,7 +271,8 @@ AudioError PortAudioDevice::open_input_stream(int rate, std::shared_ptr<InputStr
         if (impl_->input) return "an input stream is already open";
     }
     const OpenedStream opened =
-        open_default_stream(impl_, StreamDirection::input, rate, &input_block, state);
+        open_default_stream(impl_, state->timed ? StreamDirection::live_input : StreamDirection::input,
+                            rate, &input_block, state);
     if (opened.error) {
         state->disable();  // a stream opened late is closed without calling back
         return opened.error;

@@ -36,7 +36,8 @@ public:
     std::optional<InputInfo> default_input() override;
 
     AudioError open_input(int rate, InputCallback callback) override;
-    // Each block with the capture time that PortAudio gives for it.
+    // Each block with the capture time that PortAudio gives for it, at the
+    // device's low latency: such a stream is shown as it comes.
     AudioError open_timed_input(int rate, TimedInputCallback callback) override;
     AudioError start_input() override;
     AudioError stop_input() override;
