@@ -177,7 +177,9 @@ void BM_live_latency(benchmark::State& state) {
         std::atomic<bool> done{false};
         std::vector<double> latencies;
         std::size_t next_click = 0;
+        std::int64_t frames = 0;
         live.set_frame_observer([&](const LiveView::Frame& f) {
+            ++frames;
             std::lock_guard lock(mutex);
             while (next_click < clicks.size() && clicks[next_click].position < f.end) {
                 if (clicks[next_click].position >= f.first)
@@ -244,6 +246,7 @@ void BM_live_latency(benchmark::State& state) {
             state.counters["latency_ms_max"] = latencies.back();
         }
         state.counters["cpu_share_of_a_core"] = cpu / wall;
+        state.counters["frames_per_s"] = double(frames) / wall;
         std::sort(gaps.begin(), gaps.end());
         if (!gaps.empty()) {
             state.counters["main_thread_busy_max_ms"] = gaps.back();
