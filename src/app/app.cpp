@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/analysis_screen/live_view.h"
 #include "app/analysis_screen/spectrum_tasks.h"
 #include "audio/port_audio_device.h"
 #include "platform/display_scale.h"
@@ -138,6 +139,7 @@ App::~App() {
     // Tasks still running are asked to stop and abandoned: nothing they hand
     // over runs any more, and nothing waits for them. (Outside tests the
     // process ends at once on closing.)
+    vue_directe_.reset();
     calcul_spectre_.reset();
     for (auto* t : {&tache_un_micro_, &tache_lecture_, &tache_test_micro_, &tache_chargement_,
                     &tache_sonotheque_, &tache_sauvegarde_, &tache_graphique_onde_,
@@ -205,6 +207,9 @@ void App::lire_images() {
         {&App::icone_proposer_vert, "proposer_vert"},
         {&App::icone_mesures_blanc, "mesures_blanc"},
         {&App::icone_mesures_vert, "mesures_vert"},
+        {&App::icone_oscilloscope_blanc, "oscilloscope_blanc"},
+        {&App::icone_oscilloscope_vert, "oscilloscope_vert"},
+        {&App::icone_oscilloscope_rouge, "oscilloscope_rouge"},
     };
     for (const Icone& i : icones)
         this->*i.membre = image_fixe(QString("images\\%1.png").arg(i.fichier), 32, 32);
@@ -260,6 +265,7 @@ void App::fermer_application() {
     if (!reponse || *reponse != "Oui") return;
     // A recording still running ends with the program (asked, not waited for).
     if (tache_un_micro_->busy()) tache_un_micro_->request_stop();
+    arreter_oscilloscope();
     // A file being written is finished first, unless the user asks again:
     // cut short, the file it replaces would stay as it was, and the new one
     // would be lost without a word.

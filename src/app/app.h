@@ -53,6 +53,7 @@ class QTimer;
 class QProgressDialog;
 class DeltaTLabel;
 class SpectrumTasks;
+class LiveView;
 struct SpectrumResult;
 struct PlotMouseEvent;
 
@@ -97,6 +98,8 @@ struct AppServices {
 
 class App : public QMainWindow {
     Q_OBJECT
+    friend class LiveView;
+
 public:
     // `fichier_initial`, an absolute path (or empty): a sound whose reading
     // starts on the loading task before the window is built, beside it;
@@ -196,7 +199,9 @@ public:
     // ---- Playback and WAV export ----
     // True while a playback runs or a file loads: the guarded commands (open,
     // microphone, save, spectrum, ...) then do nothing.
-    bool commandes_bloquees() const { return is_ecouter_signal || tache_chargement_->busy(); }
+    bool commandes_bloquees() const {
+        return is_ecouter_signal || tache_chargement_->busy() || vue_directe_active();
+    }
     void ecouter_signal();
     void thread_ecouter_signal_audio(const TaskRunner::Context& tache,
                                      std::shared_ptr<AudioDevice> audio,
@@ -210,6 +215,13 @@ public:
     // The tasks of the recording and the playback (tests reach their pauses).
     TaskRunner& tache_un_micro() { return *tache_un_micro_; }
     TaskRunner& tache_lecture() { return *tache_lecture_; }
+
+    // ---- The microphone live (analysis/live_view.h) ----
+    void oscilloscope_en_direct();
+    void arreter_oscilloscope();  // keeps the last seconds as the Signal
+    bool vue_directe_active() const;  // from the press until the device is closed
+    bool graphes_en_direct() const;   // the graphs show the live view
+    LiveView* vue_directe() const { return vue_directe_.get(); }
 
     // ---- Sound library ----
     void toplevel_sonotheque();
@@ -329,7 +341,8 @@ public:
         icone_haut_parleur_blanc, icone_haut_parleur_vert, icone_haut_parleur_rouge,
         icone_agrandir_blanc, icone_agrandir_vert, icone_reduire_blanc, icone_reduire_vert,
         icone_tableau_blanc, icone_tableau_vert, icone_tableau_rouge, icone_spectre_blanc,
-        icone_spectre_vert, icone_spectre_actif, icone_principe_blanc, icone_principe_vert;
+        icone_spectre_vert, icone_spectre_actif, icone_principe_blanc, icone_principe_vert,
+        icone_oscilloscope_blanc, icone_oscilloscope_vert, icone_oscilloscope_rouge;
 
     // Widgets of the window and the home screen.
     QWidget* centre = nullptr;
@@ -366,6 +379,7 @@ public:
     Mes_Boutons *btn_parametres = nullptr, *btn_parametres_rouge = nullptr;
     Mes_Boutons* btn_agrandir = nullptr;
     Mes_Boutons* btn_reduire = nullptr;
+    Mes_Boutons *btn_oscilloscope = nullptr, *btn_oscilloscope_rouge = nullptr;
 
     // Waveform graph and its tools.
     QCustomPlot* fig1 = nullptr;  // its drawing surface is canvas_graphique_fig1
@@ -570,6 +584,7 @@ private:
     std::function<void()> fin_lecture_;
     void fin_chargement(Chargement& chargement);
     std::unique_ptr<SpectrumTasks> calcul_spectre_;
+    std::unique_ptr<LiveView> vue_directe_;
     std::uint64_t generation_spectre_affichee_ = 0;
     QTimer* minuterie_calcul_spectre_ = nullptr;
     // Title of the sound now loaded, given back when a new one can't be read.

@@ -2,6 +2,7 @@
 // The sound device as the program uses it: a few queries, a mono input stream
 // with a callback, a blocking stereo recording and the playback of a buffer.
 // The program runs on PortAudioDevice; tests inject FakeAudioDevice.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,6 +24,12 @@ struct InputInfo {
 // overflow), 0 normally. It must not block, lock or allocate.
 using InputCallback =
     std::function<void(const float* samples, std::int64_t frames, std::int64_t lost_before)>;
+
+// As InputCallback, with the time at which the block's first sample was
+// captured, on the steady clock (for the live view's latency).
+using TimedInputCallback =
+    std::function<void(const float* samples, std::int64_t frames, std::int64_t lost_before,
+                       std::chrono::steady_clock::time_point captured)>;
 
 class AudioDevice {
 public:
@@ -46,6 +53,18 @@ public:
     // never hang: a device that doesn't answer is left to finish in the
     // background and the call fails.
     virtual AudioError open_input(int rate, InputCallback callback) = 0;
+    // The same stream, each block with its capture time. By default the time
+    // is the block's arrival less its own length: a device that knows when
+    // its input was captured says so instead.
+    virtual AudioError open_timed_input(int rate, TimedInputCallback callback) {
+        if (rate <= 0) return "invalid sample rate";
+        return open_input(rate, [callback = std::move(callback), rate](
+                                    const float* s, std::int64_t n, std::int64_t lost) {
+            using namespace std::chrono;
+            const auto length = duration_cast<steady_clock::duration>(duration<double>(double(n) / rate));
+            callback(s, n, lost, steady_clock::now() - length);
+        });
+    }
     virtual AudioError start_input() = 0;
     virtual AudioError stop_input() = 0;
     virtual AudioError close_input() = 0;

@@ -117,10 +117,11 @@ OpenedStream open_default_stream(const ImplPtr& impl, StreamDirection direction,
         ++impl->open_streams;
     }
     auto r = std::make_shared<OpenedStream>();
-    const bool input = direction == StreamDirection::input;
+    const bool input = direction != StreamDirection::output;
+    const bool live = direction == StreamDirection::live_input;
     const CallResult call = run_bounded(
         impl,
-        [r, input, rate, callback, user, before_start = std::move(before_start)] {
+        [r, input, live, rate, callback, user, before_start = std::move(before_start)] {
             const PaDeviceIndex device =
                 input ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
             const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
@@ -131,7 +132,10 @@ OpenedStream open_default_stream(const ImplPtr& impl, StreamDirection direction,
             // The high latencies keep a busy machine from breaking the sound up.
             PaStreamParameters params{
                 device, 1, paFloat32,
-                input ? info->defaultHighInputLatency : info->defaultHighOutputLatency, nullptr};
+                live    ? info->defaultLowInputLatency
+                : input ? info->defaultHighInputLatency
+                        : info->defaultHighOutputLatency,
+                nullptr};
             PaError err =
                 Pa_OpenStream(&r->stream, input ? &params : nullptr, input ? nullptr : &params,
                               rate, paFramesPerBufferUnspecified, paClipOff, callback, user.get());

@@ -80,7 +80,9 @@ struct OpenedStream {
     AudioError error;
     PaStream* stream = nullptr;
 };
-enum class StreamDirection { input, output };
+// A live input is opened at the device's low latency (the live view shows
+// what comes at once); the others at its high latency.
+enum class StreamDirection { input, output, live_input };
 // `user` is handed to the callback, and kept alive until a stream opened
 // after the call was given up on is closed.
 OpenedStream open_default_stream(const ImplPtr& impl, StreamDirection direction, int rate,

@@ -34,6 +34,7 @@ struct Playback {
 // disabled first, so nothing reaches a recorder that has gone.
 struct InputStream {
     InputCallback callback;
+    TimedInputCallback timed;  // instead of `callback`, when set
     int rate = 0;
     double next_adc = -1;  // audio thread only
     std::atomic<bool> enabled{true};
@@ -61,7 +62,23 @@ int input_block(const void* input, void*, unsigned long frames,
             if (gap >= 1) lost = std::llround(gap);
         }
         if (adc > 0) stream->next_adc = adc + static_cast<double>(frames) / stream->rate;
-        stream->callback(static_cast<const float*>(input), static_cast<std::int64_t>(frames), lost);
+        if (stream->timed) {
+            // The capture time on the stream's clock, moved to the steady
+            // clock by its age now. A host that gives no usable time (0, or
+            // an age beyond a second) is taken to deliver each block as soon
+            // as it is full.
+            double age = time && adc > 0 ? time->currentTime - adc : -1.0;
+            if (!(age >= 0.0 && age < 1.0)) age = static_cast<double>(frames) / stream->rate;
+            const auto captured =
+                std::chrono::steady_clock::now() -
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(age));
+            stream->timed(static_cast<const float*>(input), static_cast<std::int64_t>(frames),
+                          lost, captured);
+        } else {
+            stream->callback(static_cast<const float*>(input), static_cast<std::int64_t>(frames),
+                             lost);
+        }
     }
     stream->in_callback.fetch_sub(1);
     return paContinue;
@@ -237,6 +254,16 @@ std::optional<InputInfo> PortAudioDevice::default_input() {
 AudioError PortAudioDevice::open_input(int rate, InputCallback callback) {
     auto state = std::make_shared<InputStream>();
     state->callback = std::move(callback);
+    return open_input_stream(rate, std::move(state));
+}
+
+AudioError PortAudioDevice::open_timed_input(int rate, TimedInputCallback callback) {
+    auto state = std::make_shared<InputStream>();
+    state->timed = std::move(callback);
+    return open_input_stream(rate, std::move(state));
+}
+
+AudioError PortAudioDevice::open_input_stream(int rate, std::shared_ptr<InputStream> state) {
     state->rate = rate;
     if (!impl_->ready()) return "PortAudio is not initialised";
     {
@@ -244,7 +271,8 @@ AudioError PortAudioDevice::open_input(int rate, InputCallback callback) {
         if (impl_->input) return "an input stream is already open";
     }
     const OpenedStream opened =
-        open_default_stream(impl_, StreamDirection::input, rate, &input_block, state);
+        open_default_stream(impl_, state->timed ? StreamDirection::live_input : StreamDirection::input,
+                            rate, &input_block, state);
     if (opened.error) {
         state->disable();  // a stream opened late is closed without calling back
         return opened.error;

@@ -9,6 +9,8 @@
 
 #include "audio/audio_device.h"
 
+struct InputStream;
+
 struct PortAudioTimeouts {
     // How long a caller waits for a device call that may hang.
     std::chrono::milliseconds answer_timeout{1500};
@@ -34,6 +36,9 @@ public:
     std::optional<InputInfo> default_input() override;
 
     AudioError open_input(int rate, InputCallback callback) override;
+    // Each block with the capture time that PortAudio gives for it, at the
+    // device's low latency: such a stream is shown as it comes.
+    AudioError open_timed_input(int rate, TimedInputCallback callback) override;
     AudioError start_input() override;
     AudioError stop_input() override;
     AudioError close_input() override;
@@ -50,6 +55,7 @@ public:
     struct Impl;
 
 private:
+    AudioError open_input_stream(int rate, std::shared_ptr<InputStream> state);
     std::shared_ptr<Impl> impl_;
 };
 

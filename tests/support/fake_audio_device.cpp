@@ -62,14 +62,26 @@ void FakeAudioDevice::set_stereo_data(std::vector<float> interleaved) {
 }
 
 bool FakeAudioDevice::deliver(const std::vector<float>& block, std::int64_t lost_before) {
+    using namespace std::chrono;
+    const int rate = input_rate();
+    const auto length = rate > 0 ? duration_cast<steady_clock::duration>(
+                                       duration<double>(double(block.size()) / rate))
+                                 : steady_clock::duration{};
+    return deliver_at(block.data(), static_cast<std::int64_t>(block.size()),
+                      steady_clock::now() - length, lost_before);
+}
+
+bool FakeAudioDevice::deliver_at(const float* samples, std::int64_t frames,
+                                 std::chrono::steady_clock::time_point captured,
+                                 std::int64_t lost_before) {
     std::lock_guard delivering(deliver_mutex_);
-    InputCallback callback;
+    TimedInputCallback callback;
     {
         std::lock_guard lock(mutex_);
         if (!started_ || lost_ || stall_ || !callback_) return false;
         callback = callback_;
     }
-    callback(block.data(), static_cast<std::int64_t>(block.size()), lost_before);
+    callback(samples, frames, lost_before, captured);
     return true;
 }
 
@@ -179,6 +191,14 @@ std::optional<InputInfo> FakeAudioDevice::default_input() {
 }
 
 AudioError FakeAudioDevice::open_input(int rate, InputCallback callback) {
+    return open_timed_input(
+        rate, [callback = std::move(callback)](const float* s, std::int64_t n, std::int64_t lost,
+                                               std::chrono::steady_clock::time_point) {
+            callback(s, n, lost);
+        });
+}
+
+AudioError FakeAudioDevice::open_timed_input(int rate, TimedInputCallback callback) {
     std::lock_guard lock(mutex_);
     if (open_) return "an input stream is already open";
     if (!input_ || input_->max_input_channels < 1) return "no default input device";

@@ -45,7 +45,12 @@ public:
 
     // Runs the input callback with `block` (after `lost_before` frames lost to
     // an input overflow) when a stream is started; returns whether it did.
+    // The block's capture time is then its arrival less its length.
     bool deliver(const std::vector<float>& block, std::int64_t lost_before = 0);
+    // The same with the capture time given (a stream opened with its times).
+    bool deliver_at(const float* samples, std::int64_t frames,
+                    std::chrono::steady_clock::time_point captured,
+                    std::int64_t lost_before = 0);
     // The input stream ends by itself, as when the microphone is unplugged.
     void lose_input();
     // As lose_input, with `last_block` still on its way: it arrives when the
@@ -79,6 +84,7 @@ public:
     bool is_stereo_input_rate_supported(int rate) override;
     std::optional<InputInfo> default_input() override;
     AudioError open_input(int rate, InputCallback callback) override;
+    AudioError open_timed_input(int rate, TimedInputCallback callback) override;
     AudioError start_input() override;
     AudioError stop_input() override;
     AudioError close_input() override;
@@ -120,7 +126,7 @@ private:
     bool lost_ = false;
     std::optional<std::vector<float>> last_block_;
     int rate_ = 0;
-    InputCallback callback_;
+    TimedInputCallback callback_;
     std::mutex deliver_mutex_;  // a block is never delivered while the stream stops
 
     std::vector<Played> played_;

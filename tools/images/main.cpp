@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     }
 
     QList<pics::NamedImage> all = pics::iconSet();
+    all.append(pics::oscilloscopeIcons());
     all.append({"fleche_retour_accueil_fonce.png", pics::returnArrow(false)});
     all.append({"fleche_retour_accueil_clair.png", pics::returnArrow(true)});
     all.append({"question.png", pics::questionPicture()});

@@ -15,6 +15,9 @@ using NamedImage = std::pair<QString, QImage>;  // file name, picture
 // The 32 × 32 icon sets, named "<stem>_<colour>.png".
 QList<NamedImage> iconSet();
 
+// The live oscilloscope's button: "oscilloscope_<colour>.png", white, green, red.
+QList<NamedImage> oscilloscopeIcons();
+
 // Return arrows (48 × 48): the normal "fonce" look and the "clair" hover look.
 QImage returnArrow(bool hover);
 

@@ -74,6 +74,10 @@ void App::construire_ecran_analyse() {
         {&App::btn_parametres, "Modifier les paramètres du microphone...",
          &App::icone_parametre_blanc, &App::icone_parametre_vert, 8, &App::toplevel_parametres,
          &App::btn_parametres_rouge, &App::icone_parametre_rouge},
+        {&App::btn_oscilloscope, "Oscilloscope en direct", &App::icone_oscilloscope_blanc,
+         &App::icone_oscilloscope_vert, 9, &App::oscilloscope_en_direct,
+         &App::btn_oscilloscope_rouge, &App::icone_oscilloscope_rouge,
+         "Arrêter l'oscilloscope en direct", &App::arreter_oscilloscope},
     };
     const auto commande = [this](void (App::*action)()) -> std::function<void()> {
         if (!action) return {};

@@ -109,7 +109,7 @@ int valeur_menu(const QComboBox* m) {
 }  // namespace
 
 void App::toplevel_parametres() {
-    if (is_ecouter_signal) return;
+    if (is_ecouter_signal || vue_directe_active()) return;
     btn_parametres_rouge->placer_dans_grille();
     auto* d = ouvrir_dialogue("parametres_toplevel", 730, 580, true,
                               [this] { fermer_toplevel_parametres(); });

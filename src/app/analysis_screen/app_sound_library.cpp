@@ -20,7 +20,7 @@ QString texte(const std::string& utf8) {
 }  // namespace
 
 void App::toplevel_sonotheque() {
-    if (is_ecouter_signal) return;
+    if (is_ecouter_signal || vue_directe_active()) return;
     btn_note_rouge->placer_dans_grille();
     auto* d = ouvrir_dialogue("sonotheque_toplevel", 600, 490, true,
                               [this] { fermer_toplevel_sonotheque(); });

@@ -139,7 +139,7 @@ void App::disposer_spectre(bool visible, bool agrandi) {
 }
 
 void App::afficher_spectre_frequence() {
-    if (commandes_bloquees()) return;
+    if (commandes_bloquees() && !vue_directe_active()) return;  // live: the live spectrum
     if (spectre_frequence) {
         spectre_frequence = false;
         // Nothing of the hidden panel is seen: pending computations are dropped.
@@ -168,7 +168,7 @@ void App::calculer_spectre_frequence() {
 void App::spectre_partie_visible() {
     // While the panel is hidden its curve is never seen (showing it computes
     // the whole sound's spectrum first), so nothing is computed then.
-    if (!spectre_frequence) return;
+    if (!spectre_frequence || graphes_en_direct()) return;
     const QCPRange r = fig1->xAxis->range();
     const SampleRange run = visible_sample_run(r.lower, r.upper, nombre_echantillons(), samplerate);
     if (run.count() <= 1) return;

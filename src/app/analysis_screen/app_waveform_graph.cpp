@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "analysis/sample_range.h"
+#include "app/analysis_screen/live_view.h"
 #include "app/app.h"
 #include "plot/delta_t_label.h"
 #include "plot/figure_setup.h"
@@ -72,4 +73,5 @@ void App::construire_graphiques_analyse() {
     });
 
     construire_spectre();
+    vue_directe_ = std::make_unique<LiveView>(*this);
 }

@@ -16,7 +16,7 @@ QString texte_duree(double d) { return QString("Durée de la sélection : %1 s")
 }  // namespace
 
 void App::on_xlim_changed() {
-    if (nombre_echantillons() <= 1) return;
+    if (nombre_echantillons() <= 1 || graphes_en_direct()) return;
     const QCPRange r = fig1->xAxis->range();
     text_duree_selection->setText(texte_duree(r.upper - r.lower));
     spectre_partie_visible();

@@ -29,6 +29,7 @@ void App::affichage_vitesse_onde_sonore() {
 }
 
 void App::retour_accueil_analyse() {
+    arreter_oscilloscope();  // the live view ends with its screen
     update_image_accueil();
     retirer(grille, frame_analyse);
     canvas_deco->set_texte_sonotheque(version_vel_turi);

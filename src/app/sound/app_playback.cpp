@@ -21,7 +21,7 @@ QString avec_extension_wav(const QString& chemin) {
 
 void App::ecouter_signal() {
     // Covered by its twin during a playback; a file being read keeps it too.
-    if (tache_chargement_->busy() || tache_lecture_->busy()) return;
+    if (tache_chargement_->busy() || tache_lecture_->busy() || vue_directe_active()) return;
     if (nombre_echantillons() <= 1) {
         is_ecouter_signal = false;
         afficher_message(this, boites::aucun_signal_a_ecouter());
