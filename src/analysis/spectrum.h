@@ -1,5 +1,6 @@
 #pragma once
 // Magnitude spectrum of a run of samples, scaled so that its largest value is 1.
+// Which method transforms which length, and why: the table in dft_lengths.h.
 #include <cstdint>
 #include <functional>
 #include <optional>
