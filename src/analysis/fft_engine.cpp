@@ -227,6 +227,11 @@ std::int64_t run_direct(const Plan& plan, std::span<const double> x, std::span<d
     return complex_magnitudes(&z[0][0], out.data(), static_cast<std::int64_t>(out.size()));
 }
 
+// What every transform may take besides its arrays: the helper thread's
+// stack and allocator, FFTW's own buffers, and the last huge page of each
+// long array (measured: 1.5 to 3.6 MB at a million points).
+constexpr std::uint64_t kTransformOverheadBytes = std::uint64_t{6} << 20;
+
 // The tables and arrays of the method that n calls for.
 std::uint64_t method_memory_need(std::int64_t n) {
     const auto un = static_cast<std::uint64_t>(n);
@@ -295,7 +300,7 @@ std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> ou
 
 std::uint64_t dft_memory_need(std::int64_t n) {
     if (n < 1) return 0;
-    return method_memory_need(n);
+    return kTransformOverheadBytes + method_memory_need(n);
 }
 
 void clear_dft_plans() { plan_cache().clear(); }

@@ -82,10 +82,10 @@ void RaderDft::make_cyclic_by_blocks(const std::stop_token& stop) {
         false, stop);
 }
 
-// The kernel, and FFTW's tables of length N, which weigh about as much; a
-// transform's array of N reals.
+// The kernel, and FFTW's tables of its two plans of length N, up to twice
+// the kernel (measured for N = 2^2 3^3 7 11^3); a transform's array of N reals.
 RaderDft::Bytes RaderDft::cyclic_in_memory_bytes(std::int64_t n) {
-    return {2 * static_cast<std::size_t>((n - 1) / 2 + 1) * sizeof(fftw_complex),
+    return {3 * static_cast<std::size_t>((n - 1) / 2 + 1) * sizeof(fftw_complex),
             static_cast<std::size_t>(n + 1) * sizeof(double)};
 }
 
