@@ -17,8 +17,7 @@
 
 namespace {
 
-std::optional<std::uint64_t> least(std::optional<std::uint64_t> a,
-                                   std::optional<std::uint64_t> b) {
+std::optional<std::uint64_t> least(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b) {
     if (a && b) return std::min(*a, *b);
     return a ? a : b;
 }

@@ -24,8 +24,8 @@ class MadeUpSystem {
 public:
     MadeUpSystem(std::uint64_t total, std::uint64_t available, const std::string& cgroup,
                  const std::string& mountinfo, const std::map<std::string, std::string>& files) {
-        put("proc/meminfo", "MemTotal:       " + kib(total) + "\nMemFree:        " + kib(total / 2) +
-                                "\nMemAvailable:   " + kib(available) + "\n");
+        put("proc/meminfo", "MemTotal:       " + kib(total) + "\nMemFree:        " +
+                                kib(total / 2) + "\nMemAvailable:   " + kib(available) + "\n");
         put("proc/self/cgroup", cgroup);
         put("proc/self/mountinfo", mountinfo);
         for (const auto& [path, text] : files) put(path, text);
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                   4 * GiB,
                   124 * MiB},
         // A container with its own cgroup namespace sees its group as the root.
-        GroupCase{"V2NamespacedRoot",
-                  "0::/\n",
-                  kV2Mount,
-                  {{"sys/fs/cgroup/memory.max", n(6 * GiB)},
-                   {"sys/fs/cgroup/memory.current", n(GiB)}},
-                  6 * GiB,
-                  5 * GiB},
+        GroupCase{
+            "V2NamespacedRoot",
+            "0::/\n",
+            kV2Mount,
+            {{"sys/fs/cgroup/memory.max", n(6 * GiB)}, {"sys/fs/cgroup/memory.current", n(GiB)}},
+            6 * GiB,
+            5 * GiB},
         // The OOM killer took a 500 MB sound at 1.06 GB under such a limit.
         GroupCase{"V1LimitOnTheParent",
                   "9:name=systemd:/\n4:memory:/classe/poste-3\n1:cpu:/\n0::/\n",
