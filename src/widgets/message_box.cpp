@@ -319,8 +319,10 @@ MessageBoxSpec aucun_claquement() {
 }
 
 MessageBoxSpec lecture_grand_son(std::uint64_t octets, std::optional<std::uint64_t> memoire) {
+    // Rounded up to the tenth: never less than it takes.
     const auto go = [](std::uint64_t b) {
-        return QString::number(double(b) / double(1 << 30), 'f', 1).replace('.', ',');
+        return QString::number(std::ceil(double(b) / double(1 << 30) * 10) / 10, 'f', 1)
+            .replace('.', ',');
     };
     QString part;
     if (memoire && *memoire > 0)

@@ -56,9 +56,8 @@ TEST_F(LargeSound, TheQuestionNamesTheSizeAndNoReadsNothing) {
     const std::int64_t avant = app->nombre_echantillons();
     MessageBox* boite = question();
     ASSERT_TRUE(boite);
-    const QString go =
-        QString::number(double(sound_memory_bytes(kFrames)) / (1 << 30), 'f', 1).replace('.', ',');
-    EXPECT_TRUE(boite->spec().texte.startsWith("Ce fichier demande " + go + " Go de mémoire"))
+    // 4.62 GiB, named rounded up.
+    EXPECT_TRUE(boite->spec().texte.startsWith("Ce fichier demande 4,7 Go de mémoire ("))
         << boite->spec().texte.toStdString();
     EXPECT_EQ(boite->spec().boutons, (QStringList{"Non", "Oui"}));
     EXPECT_EQ(boite->windowModality(), Qt::ApplicationModal);

@@ -84,10 +84,10 @@ bool write_csv(const std::string& path, const Spectrum& s) {
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
-// "16,5 Go" ("4 Go" for a whole number), as the window names the size of a
-// large sound.
+// "16,5 Go" ("4 Go" for a whole number), rounded up to the tenth as the
+// window names the size of a large sound: never less than it takes.
 std::string gigabytes(std::uint64_t bytes) {
-    std::string text = number(static_cast<double>(bytes) / double(1 << 30), 1);
+    std::string text = number(std::ceil(static_cast<double>(bytes) / double(1 << 30) * 10) / 10, 1);
     std::replace(text.begin(), text.end(), '.', ',');
     if (text.ends_with(",0")) text.resize(text.size() - 2);
     return text + " Go";
