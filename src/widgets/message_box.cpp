@@ -328,16 +328,17 @@ MessageBoxSpec lecture_grand_son(std::uint64_t octets, std::optional<std::uint64
     if (memoire && *memoire > 0)
         part = QString(" (%1 % de celle de l'ordinateur)")
                    .arg(std::lround(100.0 * double(octets) / double(*memoire)));
+    // The text's width leaves room for the icon, as the microphone's box does.
     return {"Vel_turi",
             QString("Ce fichier demande %1 Go de mémoire%2. Sa lecture peut prendre plusieurs "
                     "minutes et ralentir l'ordinateur.\nVoulez-vous l'ouvrir quand même ?")
                 .arg(go(octets), part),
             "images\\question.png",
             {"Non", "Oui"},
-            450,
+            600,
             50,
-            450,
-            30,
+            500,
+            10,
             true,
             false,
             false};
