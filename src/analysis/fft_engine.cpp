@@ -48,12 +48,7 @@ struct Plan {
 
 // Planned on the caller's samples when they are aligned (FFTW_ESTIMATE doesn't
 // touch the arrays), else on the scratch array their execution needs anyway.
-// From this length on, a smooth length goes by blocks too: as quick as FFTW's
-// plan or quicker (up to 2.5 times near 10 M), and stoppable between blocks.
-constexpr std::int64_t kDirectByBlocksMinimum = std::int64_t{1} << 21;
-
-bool direct_by_blocks(std::int64_t n) { return n >= kDirectByBlocksMinimum; }
-
+// A long smooth length goes by blocks (the table in dft_lengths.h).
 void make_direct_plan(Plan& plan, std::span<const double> x) {
     if (direct_by_blocks(plan.n)) {
         plan.four_step = std::make_unique<RealFourStep>(plan.n);
@@ -232,6 +227,33 @@ std::int64_t run_direct(const Plan& plan, std::span<const double> x, std::span<d
     return complex_magnitudes(&z[0][0], out.data(), static_cast<std::int64_t>(out.size()));
 }
 
+// What every transform may take besides its arrays: the helper thread's
+// stack and allocator, FFTW's own buffers, and the last huge page of each
+// long array (measured: 1.5 to 3.6 MB at a million points).
+constexpr std::uint64_t kTransformOverheadBytes = std::uint64_t{6} << 20;
+
+// The tables and arrays of the method that n calls for.
+std::uint64_t method_memory_need(std::int64_t n) {
+    const auto un = static_cast<std::uint64_t>(n);
+    constexpr std::uint64_t kComplex = sizeof(fftw_complex), kReal = sizeof(double);
+    switch (dft_method_for(n)) {
+        case DftMethod::direct:
+            if (direct_by_blocks(n))
+                return RealFourStep::spectrum_bytes(n) + RealFourStep::block_bytes(n) + un / 64;
+            // Plan tables, output, and the copy of misaligned samples.
+            return un * kReal + (un / 2 + 1) * kComplex + un * kReal;
+        case DftMethod::rader:
+            return RaderDft::bytes_for(n) + RaderDft::scratch_bytes(n);
+        case DftMethod::chirp_z: {
+            const auto m = static_cast<std::uint64_t>(chirp_z_length(n));
+            return (un + 2 * m) * kComplex + m * kComplex;
+        }
+        case DftMethod::split:
+            return SplitDft::bytes_for(n, largest_prime_factor(n));
+    }
+    return 0;
+}
+
 // Since |w_k| = 1 the magnitudes need no final chirp.
 std::int64_t run_chirp_z(const ChirpZ& t, std::span<const double> x, std::span<double> out,
                          const std::stop_token& stop) {
@@ -278,24 +300,7 @@ std::int64_t real_dft_magnitudes(std::span<const double> x, std::span<double> ou
 
 std::uint64_t dft_memory_need(std::int64_t n) {
     if (n < 1) return 0;
-    const auto un = static_cast<std::uint64_t>(n);
-    constexpr std::uint64_t kComplex = sizeof(fftw_complex), kReal = sizeof(double);
-    switch (dft_method_for(n)) {
-        case DftMethod::direct:
-            if (direct_by_blocks(n))
-                return RealFourStep::spectrum_bytes(n) + RealFourStep::block_bytes(n) + un / 64;
-            // Plan tables, output, and the copy of misaligned samples.
-            return un * kReal + (un / 2 + 1) * kComplex + un * kReal;
-        case DftMethod::rader:
-            return RaderDft::bytes_for(n) + RaderDft::scratch_bytes(n);
-        case DftMethod::chirp_z: {
-            const auto m = static_cast<std::uint64_t>(chirp_z_length(n));
-            return (un + 2 * m) * kComplex + m * kComplex;
-        }
-        case DftMethod::split:
-            return SplitDft::bytes_for(n, largest_prime_factor(n));
-    }
-    return 0;
+    return kTransformOverheadBytes + method_memory_need(n);
 }
 
 void clear_dft_plans() { plan_cache().clear(); }

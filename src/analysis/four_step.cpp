@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "analysis/dft_lengths.h"
 #include "platform/parallel.h"
 
 namespace {
@@ -150,7 +151,7 @@ void RealFourStep::release_plans() {
 // thread's scratch.
 template <class Body>
 void RealFourStep::column_blocks(const Body& body, const std::stop_token& stop) const {
-    const int parts = parallel_parts_for(n_);
+    const int parts = parts_for_pass(n_);
     run_in_parts(parts, [&](int part) {
         Workspace& ws = workspace();
         double* reals = ws.block_reals.get(static_cast<std::size_t>(p_ * kBlock));
@@ -197,7 +198,7 @@ void RealFourStep::transform_rows(fftw_complex* spectrum, const Rows& visit, boo
 void RealFourStep::rows_pass(fftw_complex* spectrum, const Rows& visit, Then then,
                              const std::stop_token& stop) const {
     const std::int64_t rb = row_block(a_);
-    const int parts = parallel_parts_for(n_);
+    const int parts = parts_for_pass(n_);
     run_in_parts(parts, [&](int part) {
         fftw_complex* rows = workspace().block_rows.get(static_cast<std::size_t>(rb * a_));
         const auto [first, last] = part_blocks(this->rows(), rb, part, parts);

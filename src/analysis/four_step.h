@@ -40,7 +40,7 @@ public:
     static std::size_t spectrum_bytes(std::int64_t n);
     static std::size_t block_bytes(std::int64_t n);
 
-    // From 2^19 points on (parallel_parts_for), each pass is split over the
+    // From kBothCoresFrom points on (parts_for_pass), each pass is split over the
     // cores: the callbacks below are then called from as many threads at
     // once, for different blocks.
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -10,8 +11,8 @@
 #include "analysis/rader.h"
 #include "analysis/unit_roots.h"
 
-// The kernels of the padded convolutions, for lengths whose N = n - 1 is not
-// smooth.
+// The kernels and memory of Rader's padded convolutions, when N = n - 1 is not
+// smooth: in memory and by blocks.
 using namespace rader_detail;
 
 namespace {
@@ -44,7 +45,7 @@ std::int64_t RaderDft::padded_length(std::int64_t n) {
     const std::int64_t smallest = smooth_length_at_least(target);
     // FFTW's real transforms of an odd length take three to four times longer
     // a point (234375 against 235200, 118125 against 118272).
-    if (smallest < kPaddedInMemoryLimit)
+    if (smallest < kPaddedInMemoryBelow)
         return smallest % 2 == 0 ? smallest : 2 * smooth_length_at_least((target + 1) / 2);
     const std::int64_t lowest = target - most_shared_lags(target);
     const std::int64_t highest = smallest + smallest / 64;
@@ -70,7 +71,8 @@ std::int64_t RaderDft::shared_lags(std::int64_t n) {
 }
 
 // Re b and Im b by lag l in (-N/2, N/2), at l mod L; zero between.
-void RaderDft::make_padded_kernels(const std::stop_token& stop) {
+void RaderDft::make_padded_by_blocks(const std::stop_token& stop) {
+    four_step_ = std::make_unique<RealFourStep>(padded_length(n_));
     constexpr std::int64_t kB = RealFourStep::kBlock;
     const RealFourStep& fs = *four_step_;
     const std::int64_t len = fs.size(), a = fs.columns(), p = fs.column_length(), m = half_;
@@ -150,7 +152,7 @@ void RaderDft::shared_lag_fixes(const double* x, std::int64_t stride, const doub
 }
 
 // The same kernels by FFTW's real transforms of length L on whole arrays.
-void RaderDft::make_padded_kernels_in_memory(const std::stop_token& stop) {
+void RaderDft::make_padded_in_memory(const std::stop_token& stop) {
     const std::int64_t len = padded_length(n_), m = half_;
     const auto spectrum_size = static_cast<std::size_t>(len / 2 + 1);
     kernel_ = fftw_array<fftw_complex>(spectrum_size);
@@ -196,3 +198,22 @@ void RaderDft::make_padded_kernels_in_memory(const std::stop_token& stop) {
 // Reals between the starts of two sequences' arrays: whole cache lines, so
 // that each array is aligned as the plans were made.
 std::int64_t RaderDft::batch_spacing(std::int64_t n) { return (padded_length(n) + 2 + 7) / 8 * 8; }
+
+// The two kernels, and FFTW's tables of its two plans of length L: about 21
+// bytes a point (measured near 2^18 and 2^20); a sequence's two arrays.
+RaderDft::Bytes RaderDft::padded_in_memory_bytes(std::int64_t n) {
+    const auto len = static_cast<std::size_t>(padded_length(n));
+    return {2 * (len / 2 + 1) * sizeof(fftw_complex) + 3 * len * sizeof(double),
+            static_cast<std::size_t>(2 * batch_spacing(n)) * sizeof(double)};
+}
+
+// The two kernels in the four-step layout; a transform's spectrum and blocks,
+// the two halves' arrays by column, and the fixes of the shared lags.
+RaderDft::Bytes RaderDft::padded_by_blocks_bytes(std::int64_t n) {
+    const std::int64_t len = padded_length(n);
+    const std::int64_t a = len / RealFourStep::column_length_for(len);
+    const std::int64_t by_column = column_rows((n - 1) / 2, a) * a;
+    return {2 * RealFourStep::spectrum_bytes(len),
+            RealFourStep::spectrum_bytes(len) + RealFourStep::block_bytes(len) +
+                static_cast<std::size_t>(2 * by_column + 3 * shared_lags(n)) * sizeof(double)};
+}

@@ -1,6 +1,7 @@
 #pragma once
-// What rader.cpp and rader_padded.cpp share besides the residues: the lengths
-// at which the convolutions change method, and the padded convolutions' runs.
+// Rader's padded convolutions, when N = n - 1 is not smooth: the outputs of
+// their two paths, in memory and by blocks, for the outputs rader.cpp hands
+// them. Their kernels and memory are in rader_padded.cpp.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -13,27 +14,15 @@
 
 namespace rader_detail {
 
-// From this length on, the convolution goes by blocks: FFTW's plans for such
-// lengths are up to several times slower than for others, and below it the
-// blocks' own passes cost more than they save (measured on 0.5 to 26 M).
-inline constexpr std::int64_t kFourStepMinimum = std::int64_t{1} << 22;
-
-inline bool by_blocks(std::int64_t n) { return n - 1 >= kFourStepMinimum; }
-
-// Below this padded length, the two padded convolutions are done by FFTW's
-// transforms on whole arrays, of several sequences at a time. Beyond it,
-// FFTW's tables alone would weigh about 20 bytes a point, and its plans are
-// no quicker than the blocks.
-inline constexpr std::int64_t kPaddedInMemoryLimit = std::int64_t{1} << 20;
-
 // The rows of the column layout of the padded path's two arrays of N/2
-// values (see outputs_padded): the j2 of any i = j1 + a j2 < N/2.
+// values (see padded_by_blocks): the j2 of any i = j1 + a j2 < N/2.
 inline std::int64_t column_rows(std::int64_t half, std::int64_t a) { return (half + a - 1) / a; }
 
 }  // namespace rader_detail
 
-// The padded convolutions, for the outputs rader.cpp hands them. With
-// several parts, f is called from as many threads at once, for different e.
+// The padded convolutions by FFTW's plans of L on whole arrays, of `count`
+// sequences at once. With several parts, f is called from as many threads at
+// once, for different e.
 template <class F>
 void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64_t count,
                                 double* sums, int parts, const std::stop_token& stop, F& f) const {
@@ -108,9 +97,11 @@ void RaderDft::padded_in_memory(const double* x, std::int64_t stride, std::int64
     });
 }
 
+// The same by four-step transforms of L, one sequence, whose column blocks
+// read the permuted samples and write the outputs.
 template <class F>
-double RaderDft::outputs_padded(const double* x, std::int64_t stride, const std::stop_token& stop,
-                                F& f) const {
+double RaderDft::padded_by_blocks(const double* x, std::int64_t stride, const std::stop_token& stop,
+                                  F& f) const {
     using namespace rader_detail;
     const RealFourStep& fs = *four_step_;
     const std::int64_t a = fs.columns(), p = fs.column_length(), m = half_;

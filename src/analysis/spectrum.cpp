@@ -11,6 +11,7 @@
 #include "analysis/fft_engine.h"
 #include "analysis/magnitude_passes.h"
 #include "platform/memory.h"
+#include "platform/memory_promise.h"
 
 namespace {
 
@@ -58,7 +59,10 @@ SpectrumStatus compute_spectrum(std::span<const double> samples, double samplera
     };
     if (n < 2) return fail(SpectrumStatus::too_few_samples, "fewer than two samples");
     if (stop.stop_requested()) return fail(SpectrumStatus::cancelled, "cancelled");
-    if (!fits_in_available_memory(spectrum_memory_need(n), available_memory()))
+    // Promised for the whole computation: a reading or another spectrum
+    // started meanwhile counts it as taken.
+    MemoryPromise promise;
+    if (!promise.ask(spectrum_memory_need(n), available_memory()))
         return fail(SpectrumStatus::too_large, "not enough memory available");
     try {
         out.magnitudes.resize(static_cast<std::size_t>(n / 2 + 1));

@@ -1,5 +1,6 @@
 #pragma once
 // Magnitude spectrum of a run of samples, scaled so that its largest value is 1.
+// Which method transforms which length, and why: the table in dft_lengths.h.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,7 +37,8 @@ enum class SpectrumStatus {
 // DFT of exactly n points, no window, no padding. Unless ok, `out` is left
 // empty and `error` (if given) says why. Reuses out.magnitudes' storage.
 // Nothing is allocated when spectrum_memory_need(n) does not fit in the
-// available memory with its margin (fits_in_available_memory). `stop` is
+// available memory with its margin, less what the process has promised to
+// other work (MemoryPromise), in which it is promised meanwhile. `stop` is
 // looked at between blocks of work, each a small part of the whole.
 // Thread-safe.
 SpectrumStatus compute_spectrum(std::span<const double> samples, double samplerate, Spectrum& out,

@@ -16,39 +16,22 @@
 
 namespace {
 
-// Pairs of sequences in their chirp-z transforms at a time: four while their
-// buffers stay within the second-level cache.
-std::int64_t pairs_at_once(std::int64_t m) { return m <= (std::int64_t{1} << 15) ? 4 : 1; }
-
-// From this prime on, when p - 1 is not smooth, Rader's padded convolutions
-// on whole arrays beat the chirp-z transform of pairs: half its work.
-constexpr std::int64_t kBatchedRaderMinimum = std::int64_t{1} << 14;
-
-bool rader_for(std::int64_t p) {
-    return rader_suits(p) || (p >= kBatchedRaderMinimum && RaderDft::batches_for(p));
-}
-
-// Rows whose length has a prime factor beyond this go by the chirp-z transform.
-constexpr std::int64_t kRowChirpZPrime = 1000;
-
 // Sequences through Rader's batches at a time: all of them up to the most a
 // batch takes, for each pass over the samples costs a miss in the caches per
 // sample line. Their arrays take at most 12 bytes a sample.
 std::int64_t batch_of(std::int64_t a) { return std::min(a, RaderDft::kMaxBatch); }
-
-bool rows_by_chirp_z(std::int64_t a) { return largest_prime_factor(a) > kRowChirpZPrime; }
 
 }  // namespace
 
 SplitDft::SplitDft(std::int64_t n, std::int64_t p, const std::stop_token& stop)
     : n_(n), a_(n / p), p_(p), rows_((p + 1) / 2), twiddles_(n) {
     if (p < 3 || p % 2 == 0 || n % p != 0 || n / p < 2) throw std::invalid_argument("SplitDft");
-    if (rader_for(p))
+    if (rader_suits_split(p))
         rader_.emplace(p, stop);
     else
         chirp_z_.emplace(p, p);
     // Rows of t: for each k1, the a values over j1, then transformed over j1.
-    if (rows_by_chirp_z(a_)) {
+    if (split_rows_by_chirp_z(a_)) {
         row_chirp_z_.emplace(a_, a_);
         return;
     }
@@ -83,7 +66,7 @@ void SplitDft::transform_rows(fftw_complex* t, const std::stop_token& stop) cons
     const ChirpZ& c = *row_chirp_z_;
     const std::int64_t m = c.convolution_length(), a = a_;
     const fftw_complex* w = c.chirp();
-    const int parts = parallel_parts_for(n_);
+    const int parts = parts_for_pass(n_);
     run_in_parts(parts, [&](int part) {
         fftw_complex* z = workspace().inner.get(static_cast<std::size_t>(m));
         const std::int64_t last = part_start(rows_, part + 1, parts);
@@ -109,18 +92,18 @@ std::size_t SplitDft::bytes_for(std::int64_t n, std::int64_t p) {
     // The passes split over the cores take each part's scratch.
     constexpr std::size_t kParts = kMaxParallelParts;
     std::size_t b = a * kComplex + rows * a * kComplex + kParts * 8 * a * sizeof(double);
-    if (rows_by_chirp_z(n / p)) {
+    if (split_rows_by_chirp_z(n / p)) {
         const auto m = static_cast<std::size_t>(smooth_length_at_least(2 * (n / p) - 1));
         b += ChirpZ::bytes_for(n / p, n / p) + kParts * m * kComplex;
     }
-    if (rader_for(p) && RaderDft::batches_for(p))
+    if (rader_suits_split(p) && RaderDft::batches_for(p))
         return b + RaderDft::bytes_for(p) +
                static_cast<std::size_t>(batch_of(n / p)) * RaderDft::scratch_bytes(p);
-    if (rader_for(p))
+    if (rader_suits_split(p))
         return b + RaderDft::bytes_for(p) + RaderDft::scratch_bytes(p) + rows * kComplex;
     const std::int64_t m = smooth_length_at_least(2 * p - 1);
     return b + ChirpZ::bytes_for(p, p) +
-           kParts * static_cast<std::size_t>(pairs_at_once(m) * m) * kComplex;
+           kParts * static_cast<std::size_t>(chirp_z_pairs_at_once(m) * m) * kComplex;
 }
 
 // t[k1 a + j1] := W^(j1 k1) Y_j1(k1), for k1 < rows_, one sequence at a time.
@@ -151,7 +134,7 @@ void SplitDft::rader_batches(const double* x, fftw_complex* t, const std::stop_t
     for (std::int64_t s0 = 0; s0 < a_; s0 += batch) {
         const std::int64_t count = std::min(batch, a_ - s0);
         rader_->half_spectra(x + s0, a_, count, t + s0, a_, stop);
-        const int parts = parallel_parts_for(n_);
+        const int parts = parts_for_pass(n_);
         run_in_parts(parts, [&](int part) {
             const std::int64_t from = part_start(rows_, part, parts);
             const std::int64_t to = part_start(rows_, part + 1, parts);
@@ -182,10 +165,10 @@ void SplitDft::rader_batches(const double* x, fftw_complex* t, const std::stop_t
 void SplitDft::chirp_z_rows(const double* x, fftw_complex* t, const std::stop_token& stop) const {
     const ChirpZ& prime = *chirp_z_;
     const std::int64_t m = prime.convolution_length();
-    const std::int64_t pairs = pairs_at_once(m);
+    const std::int64_t pairs = chirp_z_pairs_at_once(m);
     const fftw_complex* w = prime.chirp();
     const std::int64_t a = a_, p = p_;
-    const int parts = parallel_parts_for(n_);
+    const int parts = parts_for_pass(n_);
     // Each part its own groups of sequences, in its own thread's buffers.
     run_in_parts(parts, [&](int part) {
         fftw_complex* buffers = workspace().convolution.get(static_cast<std::size_t>(pairs * m));
@@ -261,7 +244,7 @@ std::int64_t SplitDft::magnitudes(std::span<const double> x, std::span<double> o
     // Eight rows at a time, so that each line of `out` is written whole.
     constexpr std::int64_t kRows = 8;
     const std::int64_t half = n_ / 2;
-    const int parts = parallel_parts_for(n_);
+    const int parts = parts_for_pass(n_);
     run_in_parts(parts, [&](int part) {
         std::vector<double> row_magnitudes(static_cast<std::size_t>(kRows * a_));
         double* rm = row_magnitudes.data();

@@ -1,9 +1,10 @@
 #pragma once
 // DFT magnitudes of n = a * p real samples, p an odd prime and a >= 2, by one
-// Cooley-Tukey step: a transforms of length p, by Rader's algorithm when p - 1
-// is smooth or p long enough for its padded convolutions (several sequences at
-// a time), else by the chirp-z method (two real sequences in one complex
-// transform), twiddle factors, then (p+1)/2 FFTW transforms of length a. Every
+// Cooley-Tukey step: a transforms of length p, by Rader's algorithm (one
+// sequence at a time, or several through its padded convolutions) or by the
+// chirp-z method (two real sequences in one complex transform), twiddle
+// factors, then (p+1)/2 transforms of length a, by FFTW or by chirp-z. Which,
+// when: the table in dft_lengths.h. Every
 // table is about p or sqrt(n) long, so a new n costs little more than a known
 // one, unlike a transform of all n.
 #include <cstdint>

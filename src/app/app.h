@@ -570,8 +570,11 @@ private:
     // thread once the sound is drawn, the failure told or the reading
     // cancelled. Null while busy.
     // With `apres`, a long sound (by its header) waits for it before reading.
+    // A large sound asks the user first (confirmer_grand_son), unless accepted.
     std::shared_ptr<Chargement> demarrer_lecture(const QString& chemin, std::function<void()> fin,
-                                                 std::shared_future<void> apres = {});
+                                                 std::shared_future<void> apres = {},
+                                                 bool grand_son_accepte = false);
+    void confirmer_grand_son(const QString& chemin, std::uint64_t octets);
     // The reading the constructor started, until the window follows it;
     // meanwhile its end waits in fin_differee_.
     std::shared_ptr<Chargement> lecture_initiale_;

@@ -6,6 +6,7 @@
 
 #include "audio/sound_file.h"
 #include "platform/memory.h"
+#include "platform/memory_promise.h"
 
 namespace {
 constexpr std::size_t kMinRingSamples = 1 << 16;
@@ -113,6 +114,7 @@ RecordingResult MonoRecorder::stop() {
         if (!result.error) result.error = "not enough memory for the recording";
     }
     samples_ = {};
+    promise_.lower_to(0);
     known_gaps_.clear();
     ring_.reset();
     gaps_.reset();
@@ -148,14 +150,21 @@ std::size_t MonoRecorder::room_for(std::size_t n) {
                                                       : std::numeric_limits<std::size_t>::max();
     const std::size_t wanted = std::min(samples_.size() + n, limit);
     if (wanted > samples_.capacity()) {
-        // Room for the growth, and for the sound the samples become at the
-        // end (doubles and the summary they are drawn from) while the floats
-        // are still held: the recording ends before it can take the system's
-        // memory, with what it has kept so far.
-        const std::optional<std::uint64_t> available = available_memory_bytes();
+        // Room for the growth, and for what the stop needs while the floats
+        // are still held: the sound they become (doubles and the summary
+        // they are drawn from) for every sample of the new room, which the
+        // recording fills before it checks again. It ends before it can take
+        // the system's memory or half the machine's, with what it has kept.
+        const std::optional<std::uint64_t> available =
+            options_.available_memory ? options_.available_memory() : available_memory_bytes();
+        const std::optional<std::uint64_t> largest = largest_sound_bytes();
         const auto fits = [&](std::size_t capacity) {
-            return fits_in_available_memory(
-                std::uint64_t(capacity) * sizeof(float) + sound_memory_bytes(wanted), available);
+            const std::uint64_t stop_needs =
+                std::uint64_t(capacity) * sizeof(float) + sound_memory_bytes(capacity);
+            if (largest && stop_needs > *largest) return false;
+            // Promised in the process's account, but for the floats written.
+            return promise_.ask(stop_needs - std::uint64_t(samples_.size()) * sizeof(float),
+                                available);
         };
         std::size_t capacity = std::min(std::max(samples_.capacity() * 2, wanted), limit);
         if (!fits(capacity)) capacity = wanted;

@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "audio/audio_device.h"
 #include "audio/input_meter.h"
 #include "audio/spsc_ring.h"
+#include "platform/memory_promise.h"
 
 struct RecorderOptions {
     double ring_seconds = 8.0;  // how far the drain thread may fall behind
@@ -30,6 +33,9 @@ struct RecorderOptions {
     // runs out (0: no limit). Beyond tests, each growth is checked against
     // the memory the system has available.
     std::size_t memory_limit_samples = 0;
+    // Tests only: the memory the system says it has available (empty: the
+    // system's own figure).
+    std::function<std::optional<std::uint64_t>()> available_memory;
 };
 
 struct RecordingResult {
@@ -103,6 +109,7 @@ private:
 
     // Drain thread while running, then stop().
     std::vector<float> samples_;
+    MemoryPromise promise_;  // what the stop will still need, in the process's account
     std::deque<Gap> known_gaps_;
     std::uint64_t taken_ = 0;  // samples taken from the ring
     std::int64_t lost_frames_ = 0;

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "platform/memory.h"
+#include "platform/memory_promise.h"
 #include "platform/safe_file.h"
 
 namespace {
@@ -255,27 +256,74 @@ SoundFileData too_large(std::uint64_t needed, std::optional<std::uint64_t> avail
     SoundFileData d = failure(SoundFileProblem::too_large, "not enough memory for the sound");
     d.bytes_needed = needed;
     d.bytes_available = available.value_or(0);
+    d.bytes_allowed = promisable_memory_bytes(available).value_or(0);
     return d;
 }
 
-// Room for at least `wanted` samples in `out`, taken only when the memory
-// available can hold it (with the summary) and keep a margin. Doubles, or
-// grows to `wanted` exactly when doubling would not fit.
-bool grow_to_hold(std::vector<double>& out, std::size_t wanted, const MemoryProbe& memory,
+// The checks of a reading's memory: the rule that protects the machine, then
+// the process's account, in which what the reading will still touch stays
+// promised until it ends.
+class SoundBudget {
+public:
+    explicit SoundBudget(const SoundMemory& m)
+        : available_(m.available ? m.available : MemoryProbe(available_memory_bytes)),
+          largest_(largest_sound_bytes(m.physical ? m.physical : physical_memory_bytes())),
+          large_allowed_(m.large_allowed) {}
+
+    // Whether room for a sound of `sound` bytes may be taken, promising them
+    // (all untouched yet), while the memory held now (`held`, an older room
+    // being copied) is still taken. Else `refusal` says why.
+    bool take(std::uint64_t sound, std::uint64_t held, SoundFileData& refusal) {
+        const std::uint64_t peak = sound + held;
+        if (largest_ && peak > *largest_) {
+            refusal = too_large(peak, std::nullopt);
+            refusal.bytes_allowed = *largest_;
+            refusal.beyond_half_the_machine = true;
+            return false;
+        }
+        if (!large_allowed_ && peak > kLargeSoundBytes) {
+            refusal = failure(SoundFileProblem::large, "a sound larger than allowed");
+            refusal.bytes_needed = peak;
+            return false;
+        }
+        const std::optional<std::uint64_t> available = available_();
+        if (promise_.ask(sound, available)) return true;
+        refusal = too_large(peak, available);
+        if (largest_) refusal.bytes_allowed = std::min(refusal.bytes_allowed, *largest_);
+        return false;
+    }
+    // `bytes` of what was promised are now touched: the system counts them.
+    void touched(std::uint64_t promised_in_all, std::uint64_t bytes) {
+        promise_.lower_to(promised_in_all > bytes ? promised_in_all - bytes : 0);
+    }
+    std::optional<std::uint64_t> available() const { return available_(); }
+
+private:
+    MemoryProbe available_;
+    std::optional<std::uint64_t> largest_;
+    bool large_allowed_;
+    MemoryPromise promise_;
+};
+
+// Room for at least `wanted` samples in `out`, taken only when the budget
+// allows it. Doubles, or grows to `wanted` exactly when doubling would not
+// fit.
+bool grow_to_hold(std::vector<double>& out, std::size_t wanted, SoundBudget& budget,
                   SoundFileData& refusal) {
     if (wanted <= out.capacity()) return true;
-    const std::optional<std::uint64_t> available = memory();
     // Doubling, else smaller steps, never one block at a time: each step
-    // copies what was read.
+    // copies what was read, and the old room is held until the copy is done.
     const std::size_t now = out.capacity();
+    const std::uint64_t held = std::uint64_t(now) * sizeof(double);
     for (const std::size_t capacity : {std::max({now * 2, wanted, std::size_t{1} << 16}),
                                        std::max(now + now / 4, wanted), wanted}) {
-        if (fits_in_available_memory(sound_memory_bytes(capacity), available)) {
+        // The last refusal, of `wanted` itself, is the one told.
+        if (budget.take(sound_memory_bytes(capacity), held, refusal)) {
             out.reserve(capacity);
+            budget.touched(sound_memory_bytes(capacity), out.size() * sizeof(double));
             return true;
         }
     }
-    refusal = too_large(sound_memory_bytes(wanted), available);
     return false;
 }
 
@@ -311,9 +359,17 @@ std::optional<SoundFileData> not_a_file(const std::filesystem::path& path) {
 }  // namespace
 
 std::uint64_t sound_memory_bytes(std::uint64_t frames) {
-    // The summary keeps a minimum and a maximum per 64 samples, and a little
-    // more for its higher levels: a 32nd of the samples' size, rounded up.
-    return frames * 8 + frames / 4 + 4096;
+    // The summary keeps a minimum and a maximum per 64 samples, and a 16th
+    // of that again for each level above: 16/15 of a 32nd of the samples'
+    // size. The block of the reading takes up to 4 MiB, the decoders theirs
+    // (measured: 0.5 MB over the rest for a mono WAV, 1.1 MB for a stereo
+    // FLAC or an Ogg Vorbis).
+    return frames * 8 + frames / 4 + frames / 60 + (std::uint64_t{5} << 20);
+}
+
+std::optional<std::uint64_t> largest_sound_bytes(std::optional<std::uint64_t> physical) {
+    if (!physical) return std::nullopt;
+    return *physical / 2;
 }
 
 const std::vector<std::string>& sound_file_extensions() {
@@ -326,9 +382,9 @@ namespace {
 
 // The first `kept` channels of the file, interleaved.
 SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& progress,
-                            std::int64_t block_frames, int kept, const MemoryProbe& memory_probe) {
+                            std::int64_t block_frames, int kept, const SoundMemory& memory) {
     if (utf8_path.empty()) return failure(SoundFileProblem::no_name, "no file name");
-    const MemoryProbe memory = memory_probe ? memory_probe : MemoryProbe(available_memory_bytes);
+    SoundBudget budget(memory);
     try {
         const std::filesystem::path path = fs_path(utf8_path);
         if (std::optional<SoundFileData> refused = not_a_file(path)) return *refused;
@@ -358,9 +414,9 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         // then go straight into room taken once.
         const std::optional<std::int64_t> claimed = claimed_frames(path, info);
         if (claimed) {
-            const std::uint64_t needed = sound_memory_bytes(std::uint64_t(*claimed) * kept);
-            const std::optional<std::uint64_t> available = memory();
-            if (!fits_in_available_memory(needed, available)) return too_large(needed, available);
+            SoundFileData refusal;
+            if (!budget.take(sound_memory_bytes(std::uint64_t(*claimed) * kept), 0, refusal))
+                return refusal;
             out.reserve(static_cast<std::size_t>(*claimed) * kept);
         }
         RoomWarmer warmer(out);
@@ -389,8 +445,9 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
             }
             SoundFileData refusal;
             if (out.size() + n > out.capacity()) warmer.stop();
-            if (!grow_to_hold(out, out.size() + n, memory, refusal)) return refusal;
+            if (!grow_to_hold(out, out.size() + n, budget, refusal)) return refusal;
             out.insert(out.end(), b, b + n);
+            budget.touched(sound_memory_bytes(out.capacity()), out.size() * sizeof(double));
             if (progress) {
                 const double done = known_length
                                         ? std::min(1.0, static_cast<double>(out.size() / kept) /
@@ -422,7 +479,7 @@ SoundFileData read_channels(const std::string& utf8_path, const ReadProgress& pr
         d.frames = frames_read;
         return d;
     } catch (const std::bad_alloc&) {
-        return too_large(0, memory());
+        return too_large(0, budget.available());
     } catch (const std::exception& e) {
         return failure(SoundFileProblem::damaged, e.what());
     }
@@ -446,7 +503,7 @@ std::optional<std::int64_t> sound_file_frames(const std::string& utf8_path) {
 }
 
 SoundFileData read_sound_file(const std::string& utf8_path, const ReadProgress& progress,
-                              std::int64_t block_frames, const MemoryProbe& memory) {
+                              std::int64_t block_frames, const SoundMemory& memory) {
     return read_channels(utf8_path, progress, block_frames, 1, memory);
 }
 

@@ -10,3 +10,10 @@ std::optional<std::uint64_t> available_memory_bytes() {
     if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
     return static_cast<std::uint64_t>(status.ullAvailPhys);
 }
+
+std::optional<std::uint64_t> physical_memory_bytes() {
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.ullTotalPhys);
+}

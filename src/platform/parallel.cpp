@@ -79,10 +79,6 @@ int parallel_parts() {
     return std::clamp(cores, 1, parts_limit.load());
 }
 
-int parallel_parts_for(std::int64_t items) {
-    return items >= (std::int64_t{1} << 19) ? parallel_parts() : 1;
-}
-
 void set_parallel_parts_limit(int parts) { parts_limit = std::clamp(parts, 1, kMaxParallelParts); }
 
 void run_in_parts(int parts, const std::function<void(int part)>& work) {

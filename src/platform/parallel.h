@@ -10,9 +10,6 @@
 // kMaxParallelParts (the passes wait on the memory, which the cores share).
 constexpr int kMaxParallelParts = 2;
 int parallel_parts();
-// The same for a pass over `items` values: one part below 2^19 of them, where
-// a helper's wake-up and the halved caches cost more than they save.
-int parallel_parts_for(std::int64_t items);
 // Caps it (1: everything on the calling thread). Tests and benchmarks use it.
 void set_parallel_parts_limit(int parts);
 

@@ -161,6 +161,17 @@ std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& s
     return r;
 }
 
+void poser_question(QWidget* parent, const MessageBoxSpec& spec,
+                    std::function<void(std::optional<QString>)> reponse) {
+    auto* boite = new MessageBox(parent, spec);
+    boite->setAttribute(Qt::WA_DeleteOnClose);
+    boite->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(boite, &QDialog::finished, boite,
+                     [boite, reponse = std::move(reponse)] { reponse(boite->reponse()); });
+    boite->show();
+    boite->raise();
+}
+
 namespace boites {
 
 MessageBoxSpec quitter() {
@@ -304,6 +315,32 @@ MessageBoxSpec aucun_claquement() {
             450,        50,
             450,        20,
             true,       false,
+            false};
+}
+
+MessageBoxSpec lecture_grand_son(std::uint64_t octets, std::optional<std::uint64_t> memoire) {
+    // Rounded up to the tenth: never less than it takes.
+    const auto go = [](std::uint64_t b) {
+        return QString::number(std::ceil(double(b) / double(1 << 30) * 10) / 10, 'f', 1)
+            .replace('.', ',');
+    };
+    QString part;
+    if (memoire && *memoire > 0)
+        part = QString(" (%1 % de celle de l'ordinateur)")
+                   .arg(std::lround(100.0 * double(octets) / double(*memoire)));
+    // The text's width leaves room for the icon, as the microphone's box does.
+    return {"Vel_turi",
+            QString("Ce fichier demande %1 Go de mémoire%2. Sa lecture peut prendre plusieurs "
+                    "minutes et ralentir l'ordinateur.\nVoulez-vous l'ouvrir quand même ?")
+                .arg(go(octets), part),
+            "images\\question.png",
+            {"Non", "Oui"},
+            600,
+            50,
+            500,
+            10,
+            true,
+            false,
             false};
 }
 

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -51,6 +53,12 @@ private:
 // call returns nothing at once.
 std::optional<QString> afficher_message(QWidget* parent, const MessageBoxSpec& spec);
 
+// Asks a question in a box over `parent`'s window, modal to the whole program,
+// without waiting for it: `reponse` runs on this thread once the box is
+// closed, with the button pressed (or nothing when closed another way).
+void poser_question(QWidget* parent, const MessageBoxSpec& spec,
+                    std::function<void(std::optional<QString>)> reponse);
+
 // Every box of the program.
 namespace boites {
 MessageBoxSpec quitter();
@@ -70,4 +78,8 @@ MessageBoxSpec aucun_claquement();
 MessageBoxSpec enregistrement_interrompu(double secondes);
 // A picture or a table of a graph could not be written.
 MessageBoxSpec enregistrement_graphique_impossible();
+// A sound file whose reading would take `octets` of memory, more than a
+// sound takes without asking, of a machine of `memoire` (when known):
+// "Non" or "Oui".
+MessageBoxSpec lecture_grand_son(std::uint64_t octets, std::optional<std::uint64_t> memoire);
 }  // namespace boites

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "audio/sound_file.h"
 #include "platform/memory.h"
 #include "unit/sound_file_test_files.h"
 
@@ -178,6 +179,52 @@ TEST(AnalyseMemory, AFileTooLargeForTheMemoryIsRefusedAtOnce) {
     EXPECT_LT(r.peak_rss_mib, 200);
     std::printf("sparse 5 GiB WAV: refused after %.2f s, peak RSS %ld MiB\n", r.seconds,
                 r.peak_rss_mib);
+}
+
+// The sparse file that took 17.4 GB of a 24 GB machine once the window had
+// found 12 MB more free than --analyse had: 16-bit mono, 0xFFFFFFFF bytes.
+// More than half the machine is refused whatever is free at the moment.
+TEST(AnalyseMemory, MoreThanHalfTheMachineIsRefusedWhateverIsFree) {
+    const std::optional<std::uint64_t> half = largest_sound_bytes();
+    if (!half || *half >= sound_memory_bytes(0x7FFFFFFF)) GTEST_SKIP() << "a machine of 36 GB";
+    TempDir dir;
+    write_sparse_wav(dir.file("immense.wav"), 16, 0xFFFFFFFF);
+    const ProgramRun r =
+        run_program({"--analyse", dir.file("immense.wav"), "--autoriser-gros-son"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("trop grand pour la mémoire de cet ordinateur"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("jamais plus de la moitié"), std::string::npos) << r.err;
+    EXPECT_LT(r.seconds, 5.0);
+    EXPECT_LT(r.peak_rss_mib, 200);
+}
+
+// Float mono, 0xFFFFFFFF bytes: 8.3 GiB once read, within half of a 24 GB
+// machine. Refused at once without the option, naming it; with it, the
+// reading goes on to the memory itself (here the child's 3 GiB of address
+// space, which can't hold it).
+TEST(AnalyseMemory, ALargeSoundNeedsTheOption) {
+    const std::uint64_t need = sound_memory_bytes(0xFFFFFFFF / 4);
+    const std::optional<std::uint64_t> half = largest_sound_bytes();
+    if (!half || *half < need) GTEST_SKIP() << "a machine of less than 17 GB refuses it anyway";
+    TempDir dir;
+    const std::string path = dir.file("grand.wav");
+    write_sparse_wav(path, 32, 0xFFFFFFFF);
+    const ProgramRun refused = run_program({"--analyse", path});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_NE(refused.err.find("demande 8,3 Go de mémoire, plus de 4 Go : ajoutez l'option "
+                               "--autoriser-gros-son"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_LT(refused.seconds, 5.0);
+#ifndef __SANITIZE_ADDRESS__
+    const ProgramRun allowed = run_program({"--analyse", path, "--autoriser-gros-son"});
+    EXPECT_EQ(allowed.status, 1) << allowed.err;
+    EXPECT_EQ(allowed.err.find("--autoriser-gros-son"), std::string::npos) << allowed.err;
+    EXPECT_NE(allowed.err.find("trop grand pour la mémoire disponible"), std::string::npos)
+        << allowed.err;
+    EXPECT_LT(allowed.peak_rss_mib, 200);
+#endif
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ protected:
 
 // Just short of the room (the margin left to the system is at least 256 MiB):
 // refused before anything is allocated, the old magnitudes dropped. With the
-// room: computed.
+// room: computed. The room is the check's own figure: whether that figure is
+// true, the real peak of each method measured in a child process says
+// (analysis_spectrum_memory_test).
 TEST_P(SpectrumLimits, StartsOnlyWhenItsMemoryIsAvailable) {
     const std::int64_t n = GetParam().n;
     const std::vector<double> x = tone(n);

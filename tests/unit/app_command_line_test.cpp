@@ -114,7 +114,8 @@ TEST(LancementSansFenetre, LaFenetreResteAFaireEtLAnalyseGardeSonUsage) {
     EXPECT_EQ(lancer({"a.wav"}).statut, std::nullopt);
     const Sortie s = lancer({"--analyse"});
     EXPECT_EQ(s.statut, 2);
-    EXPECT_EQ(s.err, "Usage : vel_turi --analyse FICHIER [--csv SORTIE.csv]\n");
+    EXPECT_EQ(s.err,
+              "Usage : vel_turi --analyse FICHIER [--csv SORTIE.csv] [--autoriser-gros-son]\n");
 }
 
 // The real program, with Qt pointed at a display that doesn't exist: help,

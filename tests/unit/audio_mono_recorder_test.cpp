@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "audio/mono_recorder.h"
+#include "audio/sound_file.h"
 #include "support/fake_audio_device.h"
 
 namespace {
@@ -224,6 +225,44 @@ TEST(MonoRecorder, RunningOutOfMemoryEndsTheRecordingAndKeepsWhatFitted) {
     EXPECT_NE(result.error, std::nullopt);
     EXPECT_EQ(result.samples, std::vector<double>(1000, 0.5));  // as much as fitted
     EXPECT_FALSE(device.input_open());
+}
+
+}  // namespace
+
+namespace {
+
+// The memory check of each growth counts what the stop will need for every
+// sample the new room can hold: the floats, held while they become the
+// sound's doubles, and the summary these are drawn from. Counting only the
+// samples wanted at the growth let a recording that had just doubled its
+// room fill it to beyond what the machine had.
+TEST(MonoRecorder, TheStopNeverNeedsMoreThanTheMemoryThatWasThere) {
+    constexpr std::uint64_t kRoom = 32 << 20;  // beyond the system's margin of 256 MiB
+    FakeAudioDevice device;
+    device.set_input(kMicrophone);
+    RecorderOptions options;
+    options.drain_period = 1ms;
+    // A system with kRoom beyond its margin, less the floats written so far.
+    const MonoRecorder* self = nullptr;
+    options.available_memory = [&self] {
+        const auto written = std::uint64_t(self->frames_kept()) * sizeof(float);
+        return std::optional<std::uint64_t>((256 << 20) + kRoom - written);
+    };
+    MonoRecorder recorder(options);
+    self = &recorder;
+    ASSERT_EQ(recorder.start(device, 48000), std::nullopt);
+    constexpr std::int64_t kBlock = 100'000;
+    for (std::int64_t b = 1; b <= 32 && !recorder.device_lost(); ++b) {
+        device.deliver(std::vector<float>(kBlock, 0.25f));
+        ASSERT_TRUE(eventually(
+            [&] { return recorder.frames_kept() == b * kBlock || recorder.device_lost(); }));
+    }
+    const RecordingResult result = recorder.stop();
+    const std::uint64_t kept = result.samples.size();
+    EXPECT_GT(kept, 0u);
+    const std::uint64_t stop_needs = kept * sizeof(float) + kept * sizeof(double) + kept / 4;
+    EXPECT_LE(stop_needs, kRoom) << kept << " samples kept";
+    EXPECT_LE(kept * sizeof(float) + sound_memory_bytes(kept), kRoom);
 }
 
 }  // namespace

@@ -81,6 +81,26 @@ inline std::string read_bytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A sparse file (no disk taken) whose WAV header claims `data_bytes` of mono
+// samples of `bits` bits (8, 16 or 24 PCM, 32 float) at `rate`, and whose
+// size holds them: a sound as large as one likes, read as silence.
+inline void write_sparse_wav(const std::string& path, int bits, std::uint64_t data_bytes,
+                             int rate = 48000) {
+    auto le32 = [](std::uint64_t v) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    auto le16 = [](int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    const int frame = bits / 8;
+    const std::string header = "RIFF" + le32(std::min<std::uint64_t>(data_bytes + 36, 0xFFFFFFFF)) +
+                               "WAVEfmt " + le32(16) + le16(bits == 32 ? 3 : 1) + le16(1) +
+                               le32(rate) + le32(rate * frame) + le16(frame) + le16(bits) + "data" +
+                               le32(data_bytes);
+    write_bytes(path, header);
+    std::filesystem::resize_file(path, header.size() + data_bytes);
+}
+
 #ifndef _WIN32
 // Makes a FIFO at `path` and runs `f` (which opens it) on a thread. Opening a
 // FIFO waits for a writer: if `f` hasn't returned after 5 s, a writer comes

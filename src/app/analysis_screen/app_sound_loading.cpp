@@ -63,6 +63,19 @@ bool grande_lecture(const std::string& chemin) {
     return !trames || *trames > kLectureAnticipeeMax;
 }
 
+// The memory that reading the sound would take, by its header, when that is
+// more than a sound takes without asking the user, and within what the
+// machine may give a sound at all (beyond it the reading refuses it, and
+// asking first would be in vain).
+std::optional<std::uint64_t> grand_son_a_confirmer(const std::string& chemin) {
+    const std::optional<std::int64_t> trames = sound_file_frames(chemin);
+    if (!trames) return std::nullopt;
+    const std::uint64_t octets = sound_memory_bytes(std::uint64_t(*trames));
+    const std::optional<std::uint64_t> plus_grand = largest_sound_bytes();
+    if (octets <= kLargeSoundBytes || (plus_grand && octets > *plus_grand)) return std::nullopt;
+    return octets;
+}
+
 }  // namespace
 
 void App::ouvrir_fichier_audio() {
@@ -84,11 +97,13 @@ bool App::ouvrir_chemin(const QString& chemin) {
 }
 
 // What the reading task hands to the window: its progress while it runs,
-// then the sound read, conditioned and summarised.
+// then the sound read, conditioned and summarised; or, before reading, the
+// memory of a large sound that the user must agree to first.
 struct App::Chargement {
     std::atomic<double> fraction{0.0};
     SoundFileData lu;
     SonPrepare son;
+    std::uint64_t a_confirmer = 0;
 };
 
 bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin) {
@@ -101,25 +116,35 @@ bool App::lire_fichier_audio(const QString& filename, std::function<void()> fin)
 
 std::shared_ptr<App::Chargement> App::demarrer_lecture(const QString& chemin,
                                                        std::function<void()> fin,
-                                                       std::shared_future<void> apres) {
+                                                       std::shared_future<void> apres,
+                                                       bool grand_son_accepte) {
     // Reading, conditioning and summarising take a noticeable time on a long
     // sound: a task does them while the window keeps repainting, and the
     // guarded commands wait for its end as for a playback.
     auto chargement = std::make_shared<Chargement>();
-    auto fini = [this, chargement] {
+    auto fini = [this, chargement, chemin] {
         fermer_progression_chargement();
+        if (chargement->a_confirmer) {
+            confirmer_grand_son(chemin, chargement->a_confirmer);
+            return;
+        }
         fin_chargement(*chargement);
         if (auto fin = std::exchange(fin_lecture_, nullptr)) fin();
     };
     const bool lancee = tache_chargement_->start(
         [chargement, chemin = chemin.toStdString(), lire = services_.lire_fichier_son,
-         apres = std::move(apres)](TaskRunner::Context& tache) {
+         apres = std::move(apres), grand_son_accepte](TaskRunner::Context& tache) {
             if (apres.valid() && grande_lecture(chemin))
                 while (apres.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
                     if (tache.stop_requested()) {
                         chargement->lu.cancelled = true;
                         return;
                     }
+            if (!grand_son_accepte)
+                if (const std::optional<std::uint64_t> octets = grand_son_a_confirmer(chemin)) {
+                    chargement->a_confirmer = *octets;
+                    return;
+                }
             SoundFileData& lu = chargement->lu;
             lu = lire(chemin, [&](double f) {
                 chargement->fraction = f;
@@ -195,6 +220,22 @@ void App::ouvrir_progression_chargement(const std::shared_ptr<Chargement>& charg
     });
     minuterie->start(50);
     progression_chargement_ = progression;
+}
+
+void App::confirmer_grand_son(const QString& chemin, std::uint64_t octets) {
+    // The open button stays covered until the answer: "Oui" reads the file,
+    // anything else leaves the sound and title as they were.
+    poser_question(this, boites::lecture_grand_son(octets, physical_memory_bytes()),
+                   [this, chemin](std::optional<QString> reponse) {
+                       if (reponse == "Oui") {
+                           if (auto c = demarrer_lecture(chemin, fin_lecture_, {}, true)) {
+                               ouvrir_progression_chargement(c);
+                               return;
+                           }
+                       }
+                       intitule_signal = intitule_signal_charge_;
+                       if (auto fin = std::exchange(fin_lecture_, nullptr)) fin();
+                   });
 }
 
 void App::annuler_chargement() {

@@ -1,5 +1,6 @@
 #include "app/command_line/analyse_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,16 +13,17 @@
 #include "analysis/signal_conditioning.h"
 #include "analysis/spectrum.h"
 #include "audio/sound_file.h"
-#include "platform/memory.h"
 #include "platform/safe_file.h"
 
 namespace {
 
-constexpr const char* kUsage = "Usage : vel_turi --analyse FICHIER [--csv SORTIE.csv]";
+constexpr const char* kUsage =
+    "Usage : vel_turi --analyse FICHIER [--csv SORTIE.csv] [--autoriser-gros-son]";
 
 struct Arguments {
     std::string file;
     std::optional<std::string> csv;
+    bool large_allowed = false;  // a sound beyond kLargeSoundBytes
 };
 
 std::optional<Arguments> parse(const std::vector<std::string>& args) {
@@ -35,6 +37,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
             have_file = true;
         } else if (arg == "--csv" && !a.csv && has_value) {
             a.csv = args[++i];
+        } else if (arg == "--autoriser-gros-son" && !a.large_allowed) {
+            a.large_allowed = true;
         } else {
             return std::nullopt;
         }
@@ -80,6 +84,15 @@ bool write_csv(const std::string& path, const Spectrum& s) {
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20); }
 
+// "16,5 Go" ("4 Go" for a whole number), rounded up to the tenth as the
+// window names the size of a large sound: never less than it takes.
+std::string gigabytes(std::uint64_t bytes) {
+    std::string text = number(std::ceil(static_cast<double>(bytes) / double(1 << 30) * 10) / 10, 1);
+    std::replace(text.begin(), text.end(), '.', ',');
+    if (text.ends_with(",0")) text.resize(text.size() - 2);
+    return text + " Go";
+}
+
 // Why FILE could not be read, in French, naming the file.
 std::string why_unreadable(const std::string& path, const SoundFileData& d) {
     const std::string file = "Le fichier « " + path + " »";
@@ -98,10 +111,19 @@ std::string why_unreadable(const std::string& path, const SoundFileData& d) {
             return file + " ne contient aucun son.";
         case SoundFileProblem::too_large:
             if (d.bytes_needed == 0) return file + " est trop grand pour la mémoire disponible.";
+            if (d.beyond_half_the_machine)
+                return file +
+                       " est trop grand pour la mémoire de cet ordinateur : il demanderait " +
+                       megabytes(d.bytes_needed) +
+                       " Mo, et un son n'en prend jamais plus de la moitié (" +
+                       megabytes(d.bytes_allowed) + " Mo).";
             return file + " est trop grand pour la mémoire disponible : il demanderait " +
                    megabytes(d.bytes_needed) + " Mo, le programme peut en prendre " +
-                   megabytes(usable_memory_bytes(d.bytes_available)) +
-                   " sans gêner le reste du système.";
+                   megabytes(d.bytes_allowed) + " sans gêner le reste du système.";
+        case SoundFileProblem::large:
+            return file + " demande " + gigabytes(d.bytes_needed) + " de mémoire, plus de " +
+                   gigabytes(kLargeSoundBytes) +
+                   " : ajoutez l'option --autoriser-gros-son pour le lire quand même.";
         case SoundFileProblem::none:
         case SoundFileProblem::no_name:
         case SoundFileProblem::damaged:
@@ -126,7 +148,9 @@ int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::os
         return 2;
     }
 
-    SoundFileData sound = read_sound_file(a->file);
+    SoundMemory memory;
+    memory.large_allowed = a->large_allowed;
+    SoundFileData sound = read_sound_file(a->file, {}, 65536, memory);
     if (!sound.ok()) {
         err << "Lecture du fichier audio impossible !\n" << why_unreadable(a->file, sound) << '\n';
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
-// The headless analysis: vel_turi --analyse FILE [--csv OUT.csv]. It reads and
+// The headless analysis: vel_turi --analyse FILE [--csv OUT.csv]
+// [--autoriser-gros-son]. It reads and
 // conditions FILE as the open button does and prints what the program would
 // show, one "field: value" line per field; no window is needed.
 #include <ostream>
@@ -15,5 +16,7 @@ bool is_analyse_command(const std::vector<std::string>& args);
 // not at all (an older CSV stays as it was when the writing fails). Returns 0;
 // 1 when FILE can't be read (message on `err`: a first line as in the window,
 // then, in French, what keeps this file from being read) or the CSV can't be
-// written; 2 with a usage line on `err` for bad arguments.
+// written; 2 with a usage line on `err` for bad arguments. A sound that would
+// take more than kLargeSoundBytes is refused unless --autoriser-gros-son is
+// given (the window asks the user instead).
 int run_analyse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -82,7 +82,7 @@ LigneDeCommande lire_ligne_de_commande(const std::vector<std::string>& arguments
 
 std::string texte_usage() {
     return "Usage : vel_turi [FICHIER]\n"
-           "        vel_turi --analyse FICHIER [--csv SORTIE.csv]\n"
+           "        vel_turi --analyse FICHIER [--csv SORTIE.csv] [--autoriser-gros-son]\n"
            "        vel_turi --delai FICHIER\n"
            "        vel_turi --help | --version\n";
 }
@@ -100,6 +100,11 @@ std::string texte_aide() {
            "                      fréquence d'échantillonnage, sa durée et la fréquence\n"
            "                      du pic de son spectre\n"
            "  --csv SORTIE.csv    avec --analyse, écrit aussi tout le spectre\n"
+           "  --autoriser-gros-son\n"
+           "                      avec --analyse, lit aussi un son qui demande plus de\n"
+           "                      4 Go de mémoire (la fenêtre pose la question) ; un\n"
+           "                      son ne prend jamais plus de la moitié de la mémoire\n"
+           "                      de l'ordinateur\n"
            "  --delai FICHIER     lit l'enregistrement stéréo FICHIER (un micro sur\n"
            "                      chaque voie) sans ouvrir de fenêtre et affiche les\n"
            "                      arrivées du claquement sur les deux micros et le\n"
